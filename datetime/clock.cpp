@@ -51,7 +51,15 @@ std::optional<WallClock> wall_clock_from_epoch(std::int64_t seconds) {
 }
 
 WallClock system_wall_clock() {
-  const std::optional<WallClock> now = wall_clock_from_epoch(std::time(nullptr));
+  // glibc's localtime_r reads the zone once per process; tzset looks again
+  // (TZ, and /etc/localtime when it changed), so a change of zone shows at
+  // the next reading, not after a restart.
+  tzset();
+  // The precise clock, which the desktops' timers aim by: time() may lag it
+  // by a kernel tick and read the old second just after the turn.
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  const std::optional<WallClock> now = wall_clock_from_epoch(t.tv_sec);
   return now ? *now : WallClock{1970, 1, 1, 0, 0, 0};
 }
 

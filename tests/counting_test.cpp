@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/report.h"
 #include "tests/app_fixture.h"
 
 namespace {
@@ -204,6 +205,38 @@ TEST_F(CountingTest, ADayOfTicksLeavesTheHeapFlat) {
   const std::size_t after_a_day = mallinfo2().uordblks;
   EXPECT_LE(after_a_day, after_warm_up + 4096) << "heap grew over 85400 ticks";
   EXPECT_EQ(text("标签6").substr(0, 2), "34");
+}
+
+// A clock that moves on a second at every reading: a tick that read the
+// present more than once would show a page of several instants.
+int g_readings = 0;
+WallClock g_last_reading{};
+WallClock second_per_reading() {
+  const int n = g_readings++;
+  g_last_reading = {2024, 3, 1, 10, n / 60, n % 60};
+  return g_last_reading;
+}
+
+TEST_F(CountingTest, OneTickShowsOneInstant) {
+  start();
+  set_box("19900615");
+  g_readings = 0;
+  const ClockReader previous = set_clock_reader(second_per_reading);
+  for (int tick = 0; tick < 3; ++tick) {
+    时钟1_周期事件();
+    const WallClock& c = g_last_reading;
+    const DateTime 现在 = *datetime_from_fields(static_cast<std::uint16_t>(c.year), static_cast<std::uint16_t>(c.month),
+                                               static_cast<std::uint16_t>(c.day), static_cast<std::uint16_t>(c.hour),
+                                               static_cast<std::uint16_t>(c.minute), static_cast<std::uint16_t>(c.second));
+    const DateTime 出生 = 出生时刻("19900615");
+    Text 报告 = 报告文本(出生, 现在);
+    Text 行 = 年龄文本("19900615", 出生, 现在);
+    EXPECT_EQ(text("标签6"), 报告.view()) << "tick " << tick << ": every count of the present the age line shows";
+    EXPECT_EQ(text("标签4"), 行.view()) << "tick " << tick;
+    text_release(报告);
+    text_release(行);
+  }
+  set_clock_reader(previous);
 }
 
 }  // namespace

@@ -24,9 +24,11 @@
 #include "text/fatal_error.h"
 #include "ui/assets.h"
 #include "ui/caption_layout.h"
+#include "ui/caption_log.h"
 #include "ui/codepage.h"
 #include "ui/fltk/caption_font.h"
 #include "ui/scale.h"
+#include "ui/tick_phase.h"
 #include "ui/toolkit.h"
 
 extern char** environ;
@@ -128,6 +130,7 @@ class Label final : public Fl_Widget {
   // the screen in one step: no erased label ever shows.
   void draw() override {
     note_paint(design_.name);
+    note_caption_paint(utf8_from_cp936(design_.name), caption_);
     if (!offscreen_) offscreen_ = fl_create_offscreen(w(), h());  // labels never change size
     int left = 0, top = 0, right = w(), bottom = h();
     if (damage() == FL_DAMAGE_USER1 && band_.left < band_.right && band_.top < band_.bottom) {
@@ -343,12 +346,7 @@ class MainWindow final : public Fl_Window {
   }
 };
 
-void tick(void* data) {
-  const int id = static_cast<int>(reinterpret_cast<intptr_t>(data));
-  const int period = model().control(id).period;
-  if (period > 0) Fl::repeat_timeout(period / 1000.0, tick, data);  // keep the rhythm before the handler runs
-  model().timer_tick(id);
-}
+void tick(void* data) { g_backend->timer_fired(static_cast<int>(reinterpret_cast<intptr_t>(data))); }
 
 // A small modal dialog: the text, optionally an error icon, and the buttons of the flags.
 class MessageDialog final : public Fl_Window {
@@ -445,7 +443,7 @@ FltkBackend::FltkBackend() {
 }
 
 FltkBackend::~FltkBackend() {
-  for (auto& [id, period] : periods_) Fl::remove_timeout(tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+  for (auto& [id, timer] : timers_) Fl::remove_timeout(tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
   widgets_.clear();
   window_.reset();
   if (g_backend == this) g_backend = nullptr;
@@ -615,13 +613,28 @@ void FltkBackend::focus_changed(int id) {
   if (it != widgets_.end() && Fl::focus() != it->second) it->second->take_focus();
 }
 
+// A one-shot timeout aimed anew at every tick (ui/tick_phase.h): a repeating
+// one would keep the phase of the click, and a tick near the turn of the
+// second would skip and repeat seconds.
 void FltkBackend::start_timer(int id, int period_ms) {
-  periods_[id] = period_ms;
-  Fl::add_timeout(period_ms / 1000.0, tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+  const TickPlan plan = first_tick(wall_clock_us(), period_ms);
+  timers_[id] = {period_ms, plan.due_us};
+  Fl::remove_timeout(tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+  Fl::add_timeout(plan.wait_ms / 1000.0, tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+}
+
+void FltkBackend::timer_fired(int id) {
+  const auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  const TickPlan plan = ::timer_fired(wall_clock_us(), it->second.due_us, it->second.period_ms);
+  it->second.due_us = plan.due_us;
+  // Armed before the handler runs, which may stop or restart the timer.
+  Fl::add_timeout(plan.wait_ms / 1000.0, tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+  if (plan.tick_now) model_->timer_tick(id);
 }
 
 void FltkBackend::stop_timer(int id) {
-  periods_.erase(id);
+  timers_.erase(id);
   Fl::remove_timeout(tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
 }
 

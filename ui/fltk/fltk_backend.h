@@ -33,6 +33,8 @@ class FltkBackend final : public Backend {
   int screen_dpi() override { return DESIGN_DPI; }  // the model counts in design pixels
 
   WindowModel* model() { return model_; }
+  // A timer's timeout expired: tick when its aim is reached, and aim again.
+  void timer_fired(int id);
   // The fatal-error box; usable before the window exists.
   static void show_fatal(std::string_view box_text, std::string_view caption);
 
@@ -43,5 +45,9 @@ class FltkBackend final : public Backend {
   WindowModel* model_ = nullptr;
   std::unique_ptr<Fl_Window> window_;
   std::map<int, Fl_Widget*> widgets_;
-  std::map<int, int> periods_;
+  struct Timer {
+    int period_ms;
+    std::int64_t due_us;  // the wall-clock instant it is aimed at
+  };
+  std::map<int, Timer> timers_;
 };

@@ -13,6 +13,8 @@
 #include "ui/assets.h"
 #include "ui/toolkit.h"
 #include "ui/caption_layout.h"
+#include "ui/caption_log.h"
+#include "ui/tick_phase.h"
 #include "ui/win32/chinese_fonts.h"
 #include "ui/win32/dpi.h"
 
@@ -38,6 +40,14 @@ std::string narrow(std::wstring_view w) {
   const int n = WideCharToMultiByte(936, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, "?", nullptr);
   std::string s(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(936, 0, w.data(), static_cast<int>(w.size()), s.data(), n, "?", nullptr);
+  return s;
+}
+
+std::string utf8(std::wstring_view w) {
+  if (w.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr, nullptr);
   return s;
 }
 
@@ -405,8 +415,15 @@ LRESULT Win32Backend::window_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT: return colour_static(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_TIMER:
-      if (wp >= TIMER_BASE) model_->timer_tick(static_cast<int>(wp - TIMER_BASE));
+      if (wp >= TIMER_BASE) timer_fired(static_cast<int>(wp - TIMER_BASE));
       return 0;
+    case WM_TIMECHANGE:
+      // The clock was set: the page shows the new time now, not at the old aim.
+      tick_all_now();
+      return 0;
+    case WM_POWERBROADCAST:
+      if (wp == PBT_APMRESUMEAUTOMATIC) tick_all_now();  // awake again, after any length of sleep
+      return TRUE;
     case WM_APP_CHECK_FOCUS:
       // The edit box lost the focus to no control of ours: the window was
       // deactivated or minimised.
@@ -501,6 +518,7 @@ void Win32Backend::paint_label(HWND hwnd) {
     SetTextColor(mem, colorref(d.text_colour));
     HGDIOBJ old_font = SelectObject(mem, font_of(d));
     const std::wstring text = window_text(hwnd);
+    note_caption_paint(utf8(wide(d.name)), utf8(text));
     if (d.word_wrap) {
       draw_wrapped(mem, text, lines_of(id, mem, text, rc.right));
     } else {
@@ -694,12 +712,44 @@ void Win32Backend::focus_changed(int id) {
   if (it != controls_.end() && GetFocus() != it->second) SetFocus(it->second);
 }
 
+// Each timer is aimed anew at every tick (ui/tick_phase.h), by setting it
+// again with the wait to its next aim. A periodic SetTimer would keep the
+// phase of the click and let it creep: its period is only as exact as the
+// system timer (15.6 ms), and WM_TIMER, the lowest-priority message, comes
+// whenever the queue is otherwise empty, so every lateness would add up.
 void Win32Backend::start_timer(int id, int period_ms) {
-  SetTimer(window_, TIMER_BASE + static_cast<UINT_PTR>(id), static_cast<UINT>(period_ms), nullptr);
+  const TickPlan plan = first_tick(wall_clock_us(), period_ms);
+  timers_[id] = {period_ms, plan.due_us};
+  if (window_) SetTimer(window_, TIMER_BASE + static_cast<UINT_PTR>(id), static_cast<UINT>(plan.wait_ms), nullptr);
 }
 
 void Win32Backend::stop_timer(int id) {
+  timers_.erase(id);
   if (window_) KillTimer(window_, TIMER_BASE + static_cast<UINT_PTR>(id));
+}
+
+void Win32Backend::timer_fired(int id) {
+  const auto it = timers_.find(id);
+  if (it == timers_.end() || !window_) return;
+  const TickPlan plan = ::timer_fired(wall_clock_us(), it->second.due_us, it->second.period_ms);
+  it->second.due_us = plan.due_us;
+  // Set again (it replaces the running one) before the handler, which may stop or restart it.
+  SetTimer(window_, TIMER_BASE + static_cast<UINT_PTR>(id), static_cast<UINT>(plan.wait_ms), nullptr);
+  if (plan.tick_now) model_->timer_tick(id);
+}
+
+// Every running timer ticks now and is aimed afresh from the present.
+void Win32Backend::tick_all_now() {
+  std::vector<int> ids;
+  for (const auto& [id, timer] : timers_) ids.push_back(id);
+  for (int id : ids) {
+    const auto it = timers_.find(id);
+    if (it == timers_.end() || !window_) continue;  // a handler before it stopped it
+    const TickPlan plan = first_tick(wall_clock_us(), it->second.period_ms);
+    it->second.due_us = plan.due_us;
+    SetTimer(window_, TIMER_BASE + static_cast<UINT_PTR>(id), static_cast<UINT>(plan.wait_ms), nullptr);
+    model_->timer_tick(id);
+  }
 }
 
 std::int32_t Win32Backend::message_box(std::string_view text, std::int32_t flags, std::string_view caption) {

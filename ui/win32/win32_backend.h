@@ -46,6 +46,9 @@ class Win32Backend final : public Backend {
 
  private:
   HWND make_control(int id, HWND parent);
+  // A timer's WM_TIMER: tick when its aim is reached, and aim again.
+  void timer_fired(int id);
+  void tick_all_now();
   // Everything that depends on the scale: fonts, pictures, icons, places and
   // sizes. Made at start-up and again when the window moves to a monitor of
   // another DPI (suggested: the window rectangle the system proposes, or nullptr).
@@ -87,6 +90,11 @@ class Win32Backend final : public Backend {
   std::wstring face_;  // the Chinese face where the system's own fonts have none
   HWND window_ = nullptr;
   std::map<int, HWND> controls_;
+  struct Timer {
+    int period_ms;
+    std::int64_t due_us;  // the wall-clock instant it is aimed at
+  };
+  std::map<int, Timer> timers_;
   std::map<int, Image> blended_;  // pictures blended with their box's background, BGRA
   std::map<int, HBRUSH> brushes_;
   std::map<int, HFONT> edit_fonts_;

@@ -1,0 +1,72 @@
+#include "ui/tick_phase.h"
+
+#include <algorithm>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <ctime>
+#endif
+
+namespace {
+
+// Instants beyond this (about 36,000 years from 1970) are taken as this, so
+// the arithmetic below cannot overflow on a clock that reads nonsense.
+constexpr std::int64_t FAR_US = std::int64_t{1} << 60;
+
+std::int64_t floor_div(std::int64_t a, std::int64_t b) {  // b > 0
+  const std::int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+std::int64_t period_us(int period_ms) { return std::int64_t{std::max(period_ms, 1)} * 1000; }
+
+// The offset within one period: a period shorter than the offset keeps its own phase.
+std::int64_t offset_us(std::int64_t period) { return std::int64_t{TICK_AFTER_TURN_MS} * 1000 % period; }
+
+TickPlan aim_after(std::int64_t now, std::int64_t period, bool tick_now) {
+  // The turn after the one now lies in, however early or late in it now is:
+  // due lies in (now + offset, now + period + offset].
+  const std::int64_t due = (floor_div(now, period) + 1) * period + offset_us(period);
+  return {tick_now, due, static_cast<int>(std::max<std::int64_t>(1, (due - now + 999) / 1000))};
+}
+
+}  // namespace
+
+TickPlan first_tick(std::int64_t now_us, int period_ms) {
+  return aim_after(std::clamp(now_us, -FAR_US, FAR_US), period_us(period_ms), false);
+}
+
+TickPlan timer_fired(std::int64_t now_us, std::int64_t due_us, int period_ms) {
+  const std::int64_t now = std::clamp(now_us, -FAR_US, FAR_US), due = std::clamp(due_us, -FAR_US, FAR_US);
+  const std::int64_t period = period_us(period_ms);
+  const std::int64_t offset = offset_us(period);
+  if (now < due - offset && due - now <= period + offset) {
+    return {false, due, static_cast<int>(std::max<std::int64_t>(1, (due - now + 999) / 1000))};
+  }
+  return aim_after(now, period, true);
+}
+
+#ifdef _WIN32
+
+std::int64_t wall_clock_us() {
+  // GetSystemTimeAsFileTime moves in system ticks (15.6 ms); the precise
+  // reading exists from Windows 8 on.
+  using Reader = void(WINAPI*)(LPFILETIME);
+  static const Reader precise = reinterpret_cast<Reader>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
+  FILETIME t;
+  (precise != nullptr ? precise : GetSystemTimeAsFileTime)(&t);
+  const std::int64_t ticks = static_cast<std::int64_t>((std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime);
+  return ticks / 10 - 11644473600LL * 1000000;  // 100 ns from 1601 to microseconds from 1970
+}
+
+#else
+
+std::int64_t wall_clock_us() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return std::int64_t{t.tv_sec} * 1000000 + t.tv_nsec / 1000;
+}
+
+#endif

@@ -1,0 +1,36 @@
+#pragma once
+// When a real toolkit's timer fires: a period after period, each tick aimed a
+// little after the wall clock turns to the next multiple of the period (for
+// the clock's 1000 ms, the next second), so a page that shows whole seconds
+// shows each of them once, whatever the phase of the click. The arithmetic is
+// pure; the backends read the clock and arm their timers with its answers.
+#include <cstdint>
+
+// How long after the turn a tick is aimed. More than the coarse clocks lag
+// the precise one (a Windows system tick is 15.6 ms, a Linux jiffy at most
+// 10 ms), so the whole seconds a tick reads have turned too; small beside a
+// second, so the page follows the clock closely.
+inline constexpr int TICK_AFTER_TURN_MS = 30;
+
+struct TickPlan {
+  bool tick_now;        // run the timer's handler now
+  std::int64_t due_us;  // the instant the timer is aimed at next
+  int wait_ms;          // arm the timer for this long: at least 1, never short of due_us
+};
+
+// The first aim of a timer started at now_us (microseconds since 1970-01-01
+// UTC, on the wall clock): the next turn after now, plus the offset.
+// tick_now is false. A period below 1 ms counts as 1 ms.
+TickPlan first_tick(std::int64_t now_us, int period_ms);
+
+// The timer aimed at due_us fired at now_us. It ticks, aiming at the next turn
+// after now, unless it fired before the turn it was aimed after (early): then
+// it waits for its aim again without ticking. A wall clock set back by more
+// than a period (due more than a period and the offset ahead) ticks at once and aims afresh:
+// a step back never holds the timer; a step forward makes it late, and a late
+// timer ticks at once.
+TickPlan timer_fired(std::int64_t now_us, std::int64_t due_us, int period_ms);
+
+// The wall clock in microseconds since 1970-01-01 00:00:00 UTC, as precisely
+// as the platform reads it.
+std::int64_t wall_clock_us();
