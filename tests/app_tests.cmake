@@ -32,6 +32,13 @@ if(TARGET quillora)
               $<TARGET_FILE:quillora-headless> ${CMAKE_BINARY_DIR}/screenshots ${dpi})
     set_tests_properties(x11.scaled_${dpi} PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180)
   endforeach()
+  # The clock over two minutes, half of them with both cores busy, and a change of zone.
+  add_test(NAME x11.ticks COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/tick_test.sh $<TARGET_FILE:quillora>
+                                  ${CMAKE_BINARY_DIR}/ticks)
+  set_tests_properties(x11.ticks PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300)
+  add_test(NAME x11.time_zone COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/zone_test.sh $<TARGET_FILE:quillora>
+                                      ${CMAKE_BINARY_DIR}/ticks)
+  set_tests_properties(x11.time_zone PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
 
 # The Windows program under Wine: the .exe this build cross-compiled, or a
@@ -47,6 +54,10 @@ add_test(NAME wine.windows
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/wine_test.sh "${QUILLORA_WINDOWS_EXE}" "${QUILLORA_WINDOWS_PROBE}"
           ${CMAKE_BINARY_DIR}/wine "${windows_why}")
 set_tests_properties(wine.windows PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+add_test(NAME wine.ticks
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/tick_test.sh "${QUILLORA_WINDOWS_EXE}" ${CMAKE_BINARY_DIR}/wine
+          "${windows_why}")
+set_tests_properties(wine.ticks PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 360 SKIP_RETURN_CODE 77)
 
 quillora_test(picture_test picture_test.cpp)
 target_link_libraries(picture_test PRIVATE quillora_pictures)
