@@ -55,7 +55,8 @@ add_test(NAME wine.windows
           ${CMAKE_BINARY_DIR}/wine "${windows_why}")
 set_tests_properties(wine.windows PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
 add_test(NAME wine.ticks
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/tick_test.sh "${QUILLORA_WINDOWS_EXE}" ${CMAKE_BINARY_DIR}/wine
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/tick_test.sh "${QUILLORA_WINDOWS_EXE}" "${QUILLORA_WINDOWS_PROBE}"
+          ${CMAKE_BINARY_DIR}/wine
           "${windows_why}")
 set_tests_properties(wine.ticks PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 360 SKIP_RETURN_CODE 77)
 

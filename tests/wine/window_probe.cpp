@@ -4,6 +4,12 @@
 //                           line in UTF-8, CR LF inside a caption written as \n
 //   window_probe dpi N      tells the window it is now on a monitor of N dpi,
 //                           as Windows does when it is moved to one (WM_DPICHANGED)
+//   window_probe settime FILE TEXT
+//                           sets the clock as a program does on Windows: from
+//                           0.3 s into a second, writes TEXT to FILE (the
+//                           offset libfaketime reads), tells the window
+//                           (WM_TIMECHANGE), then prints the instant of the write
+//                           as "SECONDS.MICROSECONDS" since 1970 on the real clock
 // Prints "none" and exits 1 when there is no such window.
 #include <windows.h>
 
@@ -50,6 +56,23 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "dpi") == 0) {
     const auto dpi = static_cast<WORD>(std::atoi(argv[2]));
     SendMessageW(w, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);  // no suggested rectangle: the window keeps its place
+    return 0;
+  }
+  if (argc > 3 && std::strcmp(argv[1], "settime") == 0) {
+    auto now_us = [] {
+      FILETIME t;
+      GetSystemTimePreciseAsFileTime(&t);
+      return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 10) -
+             11644473600LL * 1000000;
+    };
+    while (now_us() % 1000000 < 300000 || now_us() % 1000000 >= 500000) Sleep(5);
+    const long long written = now_us();
+    FILE* f = std::fopen(argv[2], "wb");
+    if (f == nullptr) return 1;
+    std::fputs(argv[3], f);
+    std::fclose(f);
+    SendMessageW(w, WM_TIMECHANGE, 0, 0);
+    std::printf("%lld.%06lld\n", written / 1000000, written % 1000000);
     return 0;
   }
   std::printf("%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);

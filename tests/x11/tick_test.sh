@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Linux program's clock over minutes, idle and with both cores busy: the
 # seconds line shows every second once, painted just after the second turns.
+# Then the clock set back an hour and forward again.
 # Usage: tick_test.sh QUILLORA WORK_DIR [SECONDS]   (SECONDS idle, as many loaded; 60)
 set -uo pipefail
 program=$1 work=$2 seconds=${3:-60}
@@ -22,5 +23,35 @@ check_ticks "$log" "$mid" "$to" "both cores busy"
 xdotool key Escape
 wait "$pid"
 check "Esc ends the program with exit code 0" eq "$?" 0
+
+# The clock set back an hour, then forward again: each time the next tick
+# shows the new time and the ticks go on, one a second; a timer aimed an hour
+# ahead must not wait for it. The program's clock comes from libfaketime,
+# which reads the offset from a file at every reading; the timers' own clock
+# (monotonic) is left alone.
+fake=$work/clock-offset
+echo "+0" >"$fake"
+: >"$log"
+LD_PRELOAD=$(echo /usr/lib/*/faketime/libfaketime.so.1) FAKETIME_TIMESTAMP_FILE=$fake FAKETIME_NO_CACHE=1 \
+  FAKETIME_DONT_FAKE_MONOTONIC=1 QUILLORA_CAPTION_LOG=$log "$program" 19900615 &
+pid=$!
+wait_for_window '^Quillora$' >/dev/null || { echo "not ok - the window never appeared"; exit 1; }
+sleep 2
+settled=$EPOCHREALTIME
+sleep 2.5
+back=$EPOCHREALTIME
+echo "-1h" >"$fake"
+sleep 3
+forward=$EPOCHREALTIME
+echo "+0" >"$fake"
+sleep 3
+end=$EPOCHREALTIME
+plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a + b }'; }
+check_ticks "$log" "$settled" "$back" "before the clock is set"
+check_ticks "$log" "$(plus "$back" -3599.95)" "$(plus "$forward" -3600)" "set back an hour"
+check_ticks "$log" "$(plus "$forward" 0.05)" "$end" "set forward again"
+xdotool key Escape
+wait "$pid"
+check "Esc ends it with exit code 0" eq "$?" 0
 echo "$FAILURES failed"
 exit $((FAILURES > 0))
