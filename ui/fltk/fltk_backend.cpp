@@ -13,6 +13,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -617,8 +618,9 @@ void FltkBackend::focus_changed(int id) {
 // one would keep the phase of the click, and a tick near the turn of the
 // second would skip and repeat seconds.
 void FltkBackend::start_timer(int id, int period_ms) {
-  const TickPlan plan = first_tick(wall_clock_us(), period_ms);
-  timers_[id] = {period_ms, plan.due_us};
+  const std::int64_t now = wall_clock_us();
+  const TickPlan plan = first_tick(now, period_ms);
+  timers_[id] = {period_ms, plan.due_us, now + plan.wait_ms * std::int64_t{1000}};
   Fl::remove_timeout(tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
   Fl::add_timeout(plan.wait_ms / 1000.0, tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
 }
@@ -626,10 +628,19 @@ void FltkBackend::start_timer(int id, int period_ms) {
 void FltkBackend::timer_fired(int id) {
   const auto it = timers_.find(id);
   if (it == timers_.end()) return;
-  const TickPlan plan = ::timer_fired(wall_clock_us(), it->second.due_us, it->second.period_ms);
-  it->second.due_us = plan.due_us;
+  Timer& timer = it->second;
+  const std::int64_t now = wall_clock_us();
+  const TickPlan plan = ::timer_fired(now, timer.due_us, timer.period_ms);
+  timer.due_us = plan.due_us;
+  // Inside a timeout's callback FLTK 1.3 takes a new timeout's time from the
+  // expiry just missed, not from now: as much sooner as this call came late.
+  // That lateness is added back (bounded by a period, as a wall-clock step
+  // would make it anything).
+  const std::int64_t late = std::clamp<std::int64_t>(now - timer.armed_for_us, 0, timer.period_ms * std::int64_t{1000});
+  const std::int64_t wait_us = plan.wait_ms * std::int64_t{1000};
+  timer.armed_for_us = now + wait_us;
   // Armed before the handler runs, which may stop or restart the timer.
-  Fl::add_timeout(plan.wait_ms / 1000.0, tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+  Fl::add_timeout(static_cast<double>(wait_us + late) / 1e6, tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
   if (plan.tick_now) model_->timer_tick(id);
 }
 

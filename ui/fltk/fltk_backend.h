@@ -47,7 +47,8 @@ class FltkBackend final : public Backend {
   std::map<int, Fl_Widget*> widgets_;
   struct Timer {
     int period_ms;
-    std::int64_t due_us;  // the wall-clock instant it is aimed at
+    std::int64_t due_us;        // the wall-clock instant it is aimed at
+    std::int64_t armed_for_us;  // when FLTK was told to call back
   };
   std::map<int, Timer> timers_;
 };
