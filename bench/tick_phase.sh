@@ -15,8 +15,9 @@ start_x
 fifo=$work/paints.fifo stamped=$work/paints.stamped
 rm -f "$fifo"
 mkfifo "$fifo"
-# Bash's own clock, no process per line: the stamp is taken as the line arrives.
-(while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "$line"; done <"$fifo" >"$stamped") &
+# Bash's own clock, no process per line: the stamp is taken as the line arrives
+# (the Windows program ends its lines with CR LF).
+(while IFS= read -r line; do printf '%s %s\n' "$EPOCHREALTIME" "${line%$'\r'}"; done <"$fifo" >"$stamped") &
 reader=$!
 exec 7<>"$fifo"  # keeps the pipe open until the end, whoever opens it
 cleanup() {

@@ -77,12 +77,13 @@ TEST(TickPhase, OddPeriodsAndNonsenseInstantsGetBoundedWaits) {
       {std::numeric_limits<std::int64_t>::min(), 0, 1000},
       {0, std::numeric_limits<std::int64_t>::max(), 1000},
       {0, std::numeric_limits<std::int64_t>::min(), 1000},
+      {S + 500 * MS, S, std::numeric_limits<int>::max()},  // the longest period: the wait still fits
   };
   for (const auto& c : cases) {
     const int period = std::max(c.period_ms, 1);
     for (const TickPlan p : {first_tick(c.now, c.period_ms), timer_fired(c.now, c.due, c.period_ms)}) {
       EXPECT_GE(p.wait_ms, 1) << c.now << " " << c.due << " " << c.period_ms;
-      EXPECT_LE(p.wait_ms, period + TICK_AFTER_TURN_MS) << c.now << " " << c.due << " " << c.period_ms;
+      EXPECT_LE(p.wait_ms, std::int64_t{period} + TICK_AFTER_TURN_MS) << c.now << " " << c.due << " " << c.period_ms;
     }
   }
 }

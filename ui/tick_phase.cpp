@@ -1,6 +1,7 @@
 #include "ui/tick_phase.h"
 
 #include <algorithm>
+#include <limits>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -24,11 +25,16 @@ std::int64_t period_us(int period_ms) { return std::int64_t{std::max(period_ms, 
 // The offset within one period: a period shorter than the offset keeps its own phase.
 std::int64_t offset_us(std::int64_t period) { return std::int64_t{TICK_AFTER_TURN_MS} * 1000 % period; }
 
+// Whole milliseconds, rounded up so a timer never fires short of its aim.
+int wait_ms(std::int64_t now, std::int64_t due) {
+  return static_cast<int>(std::clamp<std::int64_t>((due - now + 999) / 1000, 1, std::numeric_limits<int>::max()));
+}
+
 TickPlan aim_after(std::int64_t now, std::int64_t period, bool tick_now) {
   // The turn after the one now lies in, however early or late in it now is:
   // due lies in (now + offset, now + period + offset].
   const std::int64_t due = (floor_div(now, period) + 1) * period + offset_us(period);
-  return {tick_now, due, static_cast<int>(std::max<std::int64_t>(1, (due - now + 999) / 1000))};
+  return {tick_now, due, wait_ms(now, due)};
 }
 
 }  // namespace
@@ -42,7 +48,7 @@ TickPlan timer_fired(std::int64_t now_us, std::int64_t due_us, int period_ms) {
   const std::int64_t period = period_us(period_ms);
   const std::int64_t offset = offset_us(period);
   if (now < due - offset && due - now <= period + offset) {
-    return {false, due, static_cast<int>(std::max<std::int64_t>(1, (due - now + 999) / 1000))};
+    return {false, due, wait_ms(now, due)};
   }
   return aim_after(now, period, true);
 }

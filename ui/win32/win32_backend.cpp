@@ -423,7 +423,7 @@ LRESULT Win32Backend::window_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
       return 0;
     case WM_POWERBROADCAST:
       if (wp == PBT_APMRESUMEAUTOMATIC) tick_all_now();  // awake again, after any length of sleep
-      return TRUE;
+      break;
     case WM_APP_CHECK_FOCUS:
       // The edit box lost the focus to no control of ours: the window was
       // deactivated or minimised.
