@@ -46,6 +46,7 @@ fi
 status=0
 for deb in "${debs[@]}"; do
   log=$work/$(basename "$deb" .deb).log
+  "${sudo[@]}" rm -f "$log"  # piuparts adds to an old log
   if "${sudo[@]}" piuparts --basetgz="$base" --distribution=bookworm --no-upgrade-test \
       --log-file="$log" "$deb" >/dev/null 2>&1; then
     echo "piuparts: $(basename "$deb"): $(grep -o 'PASS: .*' "$log" | tail -n 1)"

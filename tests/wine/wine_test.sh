@@ -37,7 +37,7 @@ make_prefix() {  # make_prefix DIR
 }
 
 run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as windows[-NAME]-*.png
-  local name=$1 tag pid win left top width height box code captions report age
+  local name=$1 tag pid win left top width height code captions report age
   tag=windows${name:+-$name}
   : >"$work/paints-$tag.log"
   QUILLORA_PAINT_LOG=$(winepath -w "$work/paints-$tag.log" 2>/dev/null) \
@@ -57,16 +57,7 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
   check "$tag: centred" eq "$left,$top" "$(sc $(((screen_w * 96 / DPI - 800) / 2))),$(sc $(((screen_h * 96 / DPI - 666) / 2)))"
 
   type_date_and_start "$win" "$shots" "$tag"
-  box=$(wait_for_window '^Quillora.+' 10)
-  check "$tag: a message box opens" test -n "$box"
-  sleep 0.5
-  import -window root "$shots/$tag-message-box.png"
-  xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Quillora.+' >/dev/null 2>&1 || break
-    sleep 0.1
-  done
-  sleep 1.5
+  close_message_box_to_result_page "$win" "$shots" "$tag"
   # The captions and the screenshot of the same second: the probe reads them
   # just before and just after the screenshot, until both agree.
   for _ in $(seq 10); do
