@@ -83,6 +83,10 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
 
   ((DPI == 96)) || check_moves_between_monitors "$tag" "$win"
 
+  # Back on the entry page, whose box holds the date.
+  xdotool mousemove --window "$win" "$(sc 397)" "$(sc 592)" click 1
+  check_typing_over_selection "$win" "$shots" "$tag"
+
   xdotool mousemove --window "$win" "$(sc 700)" "$(sc 450)" click 1
   sleep 0.3
   xdotool key Escape

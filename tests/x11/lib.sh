@@ -161,6 +161,24 @@ close_message_box_to_result_page() {  # close_message_box_to_result_page WIN SHO
   wait_until 30 "$tag: the result page is drawn" result_page_shown "$win" "$shots/$tag-result.png"
 }
 
+# Typing over a selection on the entry page, whose box holds a full date
+# (eight digits, the length limit): all of it selected, a typed digit takes its
+# place, since the limit counts what stays of the box. Nothing else is left
+# right of that digit (and the caret beside it).
+check_typing_over_selection() {  # check_typing_over_selection WIN SHOTS TAG
+  local win=$1 f=$2/$3-typed-over-selection.png
+  xdotool mousemove --window "$win" "$(sc 200)" "$(sc 340)" click 1
+  xdotool key End shift+Home
+  xdotool type 7
+  wait_until 10 "$3: a digit typed over the whole selected date replaces it" one_digit_in_box "$win" "$f"
+}
+
+one_digit_in_box() {  # one_digit_in_box WIN FILE
+  import -window "$1" "$2" 2>/dev/null || return 1
+  (($(dark_share "$2" "$(sc 16)" "$(sc 24)" "$(sc 47)" "$(sc 328)") >= 3)) || return 1
+  (($(dark_share "$2" "$(sc 90)" "$(sc 24)" "$(sc 70)" "$(sc 328)") == 0))
+}
+
 # The user's first steps, the same on both desktop programs, at the places of
 # the scale DPI: the entry page as it opens, a click on the hint hides it, a
 # date typed with a letter the box refuses, a click on "开始计算".
