@@ -311,9 +311,9 @@ bool WindowModel::typed_character_passes(std::uint32_t code, std::int32_t input_
 }
 
 std::string EditChange::applied_to(std::string_view content) const {
-  std::string out(content.substr(0, begin));
+  std::string out(content.substr(0, std::min(begin, content.size())));
   out += inserted;
-  out += content.substr(std::min(end, content.size()));
+  out += content.substr(std::min(std::max(begin, end), content.size()));
   return out;
 }
 

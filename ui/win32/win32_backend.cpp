@@ -584,7 +584,9 @@ std::string Win32Backend::change_over_selection(int id, HWND edit, std::string_v
   const std::wstring w = window_text(edit);
   DWORD anchor = 0, caret = 0;
   SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&anchor), reinterpret_cast<LPARAM>(&caret));
-  const auto offset = [&w](DWORD units) { return narrow(std::wstring_view(w).substr(0, std::min<std::size_t>(units, w.size()))).size(); };
+  const auto offset = [&w](DWORD units) {
+    return narrow(std::wstring_view(w).substr(0, std::min<std::size_t>(units, w.size()))).size();
+  };
   const std::string content = narrow(w);
   const EditChange change = pasted ? model_->pasting_change(id, content, offset(anchor), offset(caret), cp936)
                                    : model_->typing_change(id, content, offset(anchor), offset(caret), cp936);
