@@ -99,6 +99,13 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
   check "$tag: Esc ends the program with exit code 0" eq "$code" 0
 }
 
+clock_drawn_at() {  # clock_drawn_at WIN FILE X Y: a screenshot shows the clock, not the band, at X Y
+  local p
+  import -window "$1" "$2" 2>/dev/null || return 1
+  p=$(pixel "$2" "$3" "$4")
+  [[ $p != 245,245,245 && $p != 255,255,255 ]]
+}
+
 # Windows tells a window moved to a monitor of another DPI with WM_DPICHANGED;
 # the probe sends it as Windows would. The window is made again at 200 % and
 # then back at its own scale it shows the same band and clock, pixel for pixel,
@@ -109,6 +116,12 @@ check_moves_between_monitors() {  # check_moves_between_monitors TAG WIN
   sleep 1
   import -window "$win" "$shots/$tag-moved-200.png"
   check "$tag: on a 200 % monitor the window is larger" ge "$(identify -format '%w' "$shots/$tag-moved-200.png")" 1588
+  # A monitor scaled beyond 400 % is drawn at 400 %, as on Linux: the middle
+  # of the clock lands at 4 x (244, 66), where at 200 % and at 1000 % the band
+  # lies. (Windows keeps a window this large to the screen, so its size tells nothing.)
+  wine "$probe" dpi 960
+  wait_until 20 "$tag: on a 1000 % monitor the page is drawn at 400 %" \
+    clock_drawn_at "$win" "$shots/$tag-moved-1000.png" 976 264
   wine "$probe" dpi "$DPI"
   sleep 1
   captions=$(wine "$probe" captions | tr -d '\r')
