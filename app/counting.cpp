@@ -62,7 +62,7 @@ void 计算按钮_被单击() {
     set_property("标签2", PROP_TEXT, -1, 错误提示);
     return;
   }
-  show_message_box(开始提示, 0, 提示标题);
+  show_message_box(开始提示, MSGBOX_OK, 提示标题);
   开始计算();
 }
 
@@ -93,7 +93,7 @@ void 时钟1_周期事件() {
 }
 
 void 未来_被单击() {
-  show_message_box(网页提示, 0, 提示标题);
+  show_message_box(网页提示, MSGBOX_OK, 提示标题);
   Text 框 = get_property("日期编辑框", PROP_TEXT);
   Text 地址 = text_join({网页前缀, 百分号编码(框)});
   text_release(框);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a step needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build run package test windows)
+# Usage: scripts/deps.sh GROUP...   (groups: build run package test windows piuparts)
 set -euo pipefail
 
 declare -A GROUP=(
@@ -9,6 +9,7 @@ declare -A GROUP=(
   [package]="dpkg-dev file"
   [test]="xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils fonts-arphic-uming"
+  [piuparts]="piuparts mmdebstrap"
 )
 
 wanted=()

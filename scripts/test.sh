@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the plain build (with the Windows
 # program cross-built inside it), the sanitizer build (with a short fuzz run),
-# the desktop program under Xvfb, the Windows program under Wine, and the
-# README's own commands (run, install, package, Windows build).
+# the desktop program under Xvfb, the Windows program under Wine, the
+# README's own commands (run, install, package, Windows build), and piuparts
+# on the Debian packages these made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/deps.sh build run package test windows
+scripts/deps.sh build run package test windows piuparts
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=ON >/dev/null
 cmake --build build -j"$jobs"
@@ -18,4 +19,5 @@ status=0
 (cd build && ctest --output-on-failure -j"$jobs") || status=1
 (cd build-asan && ctest --output-on-failure -j"$jobs" -LE gui) || status=1
 bash tests/readme/readme_test.sh || status=1
+bash scripts/piuparts.sh || status=1
 exit $status

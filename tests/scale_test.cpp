@@ -87,6 +87,31 @@ TEST(Scale, ScaleFactorTexts) {
   for (const auto& c : cases) EXPECT_EQ(dpi_from_scale_text(c.text), c.dpi) << "'" << c.text << "' " << c.why;
 }
 
+// Every desktop's reported DPI goes through this one rule: the Windows
+// program's monitors (WM_DPICHANGED's word) and the Linux program's Xft.dpi.
+TEST(Scale, ReportedDpiWithinDrawingLimits) {
+  const struct {
+    long long reported;
+    int dpi;
+    const char* why;
+  } cases[] = {
+      {96, 96, "100 %"},
+      {120, 120, "125 %, as reported"},
+      {144, 144, "150 %"},
+      {384, 384, "400 %, the largest drawn"},
+      {95, 96, "never smaller than designed"},
+      {48, 96, "half the design"},
+      {0, 96, "no answer"},
+      {-1, 96, "nonsense"},
+      {385, 384, "just over the largest"},
+      {480, 384, "500 %, drawn at 400 %"},
+      {1536, 384, ""},
+      {65535, 384, "the largest a message's word holds"},
+      {4294967295LL, 384, "the largest a UINT holds"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(drawing_dpi(c.reported), c.dpi) << c.reported << " " << c.why;
+}
+
 TEST(Scale, XftDpiResourceTexts) {
   const struct {
     std::string_view text;

@@ -109,7 +109,7 @@ TEST_F(ToolkitTest, EditBoxGrowsToItsFontOnly) {
 TEST_F(ToolkitTest, MessageBoxBlocksInputButNotTheTimer) {
   set_property("timer", PROP_TEXT, -1, 1000);
   in.str("click button\nkey Tab\nwait 3\nok\n");
-  EXPECT_EQ(show_message_box("hello"), 0);  // 0: OK
+  EXPECT_EQ(show_message_box("hello"), PRESSED_OK);
   EXPECT_EQ(g_ticks, 3);
   EXPECT_EQ(g_clicks, 0);
   EXPECT_NE(cp936_from_utf8(out.str()).find("msgbox 信息：|hello"), std::string::npos) << "default caption";
@@ -137,6 +137,45 @@ TEST_F(ToolkitTest, SpaceClicksOnlyAFocusedButton) {
   model->close();
   model->key_space();
   EXPECT_EQ(g_clicks, 1) << "a closed window takes no keys";
+}
+
+// The rule both desktops ask when a key or a paste lands in the edit box,
+// often over a selection. Offsets are code page 936 bytes; 中 and 文 take two.
+TEST_F(ToolkitTest, SelectionMakesRoomAndCutsWholeCharacters) {
+  const struct {
+    std::int32_t limit, mode;
+    std::string_view content;
+    std::size_t anchor, caret;
+    bool pasted;
+    std::string_view text, want;
+    const char* why;
+  } cases[] = {
+      {8, 3, "1990061", 7, 7, false, "55", "19900615", "the eighth byte fits, the ninth not"},
+      {8, 3, "19900615", 8, 8, false, "5", "19900615", "a full box takes nothing at the caret"},
+      {8, 3, "19900615", 0, 8, false, "2", "2", "typing over everything replaces it"},
+      {8, 3, "19900615", 8, 4, false, "77", "199077", "a selection made backwards"},
+      {8, 3, "19900615", 2, 4, false, "123", "19120615", "the selection's room and no more"},
+      {8, 3, "1990", 4, 4, false, "a-1", "1990-1", "a letter is dropped, the rest goes in"},
+      {8, 0, "1234567", 7, 7, false, "中", "1234567", "a typed double-byte character goes in whole or not at all"},
+      {8, 0, "12345678", 0, 2, false, "中", "中345678", "two selected bytes make room for it"},
+      {8, 3, "1990", 4, 4, true, "ab", "1990ab", "a paste is not filtered"},
+      {8, 3, "1990", 4, 4, true, "0615xyz", "19900615", "a paste is cut at the limit"},
+      {8, 0, "1990061", 7, 7, true, "中", "1990061", "never half a double-byte character"},
+      {8, 0, "1990", 0, 4, true, "中文中文中", "中文中文", "over a selection, cut between characters"},
+      {8, 0, "中文1234", 1, 3, true, "x", "x1234", "a bound inside a character takes in all of it"},
+      {8, 0, "中1", 1, 1, true, "2", "2中1", "a caret inside a character goes to its start"},
+      {8, 3, "19", 50, 99, false, "3", "193", "bounds past the end are the end"},
+      {8, 3, "123456789", 0, 1, false, "5", "23456789", "text the program set longer leaves no room"},
+      {0, 0, "1990", 2, 2, true, "很长很长很长的文字", "19很长很长很长的文字90", "no limit"},
+  };
+  const int edit = model->find("edit");
+  for (const auto& c : cases) {
+    set_property("edit", PROP_MAX_LENGTH, -1, c.limit);
+    set_property("edit", PROP_INPUT_MODE, -1, c.mode);
+    const EditChange change = c.pasted ? model->pasting_change(edit, c.content, c.anchor, c.caret, c.text)
+                                       : model->typing_change(edit, c.content, c.anchor, c.caret, c.text);
+    EXPECT_EQ(change.applied_to(c.content), c.want) << c.why;
+  }
 }
 
 using ToolkitDeathTest = ToolkitTest;

@@ -21,14 +21,16 @@ std::optional<double> plain_decimal(std::string_view text) {
 
 }  // namespace
 
+int drawing_dpi(long long reported) { return static_cast<int>(std::clamp<long long>(reported, MIN_DPI, MAX_DPI)); }
+
 std::optional<int> dpi_from_scale_text(std::string_view text) {
   const std::optional<double> factor = plain_decimal(text);
-  if (!factor || *factor < 1.0 || *factor > 4.0) return std::nullopt;
+  if (!factor || *factor * DESIGN_DPI < MIN_DPI || *factor * DESIGN_DPI > MAX_DPI) return std::nullopt;
   return static_cast<int>(std::lround(*factor * DESIGN_DPI));
 }
 
 std::optional<int> dpi_from_resource_text(std::string_view text) {
   const std::optional<double> dpi = plain_decimal(text);
   if (!dpi) return std::nullopt;
-  return static_cast<int>(std::lround(std::clamp(*dpi, double{MIN_DPI}, double{MAX_DPI})));
+  return drawing_dpi(std::llround(*dpi));  // at most 16 digits: within long long
 }

@@ -48,14 +48,20 @@ inline Rect device_rect_in_parent(const WindowModel& model, int id, Scale scale)
   return r;
 }
 
-// The scales the program draws at: 100 % to 400 %.
+// The scales the program draws at, on every desktop: 100 % to 400 %. Below,
+// text and pictures would be smaller than designed; above, the window would
+// not fit the screens such scales are made for.
 inline constexpr int MIN_DPI = DESIGN_DPI;
 inline constexpr int MAX_DPI = 4 * DESIGN_DPI;
+
+// The dpi the program draws at for a DPI a desktop reports (a monitor's, the
+// Xft.dpi resource): the nearest within MIN_DPI..MAX_DPI; 0 or less, a
+// desktop with no answer, is the design's.
+int drawing_dpi(long long reported);
 
 // The dpi a scale factor given by the user asks for ("1.5", "2"); nullopt
 // unless the text is a plain decimal number from 1 to 4.
 std::optional<int> dpi_from_scale_text(std::string_view text);
 // The dpi of a desktop's Xft.dpi resource ("144", "144.5"): nullopt unless a
-// plain decimal number; below 96 counts as 96 (nothing is drawn smaller than
-// designed), above 384 as 384.
+// plain decimal number; rounded, then as drawing_dpi.
 std::optional<int> dpi_from_resource_text(std::string_view text);

@@ -1,6 +1,7 @@
 #include "ui/window_model.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "text/fatal_error.h"
@@ -189,7 +190,7 @@ void WindowModel::focus_left_window() {
 
 std::int32_t WindowModel::message_box(std::string_view text, std::int32_t flags, std::string_view caption) {
   if (caption.empty()) caption = DEFAULT_CAPTION;
-  if ((flags & 0x1000) == 0) flags |= 0x2000;  // task-modal unless system-modal
+  if ((flags & MSGBOX_SYSTEM_MODAL) == 0) flags |= MSGBOX_TASK_MODAL;
   focus_left_window();  // the box deactivates the window
   ++modal_depth_;
   const std::int32_t result = backend_.message_box(text, flags, caption);
@@ -259,14 +260,16 @@ void WindowModel::type(std::string_view typed) {
     if (typed == " ") key_space();  // a space presses a focused button
     return;
   }
-  edit_changed(focus_, typed_result(focus_, typed));
+  const std::string_view content = controls_[static_cast<std::size_t>(focus_)].text.view();
+  edit_changed(focus_, typing_change(focus_, content, content.size(), content.size(), typed).applied_to(content));
   backend_.property_changed(focus_, PROP_TEXT);
 }
 
 void WindowModel::paste(std::string_view pasted) {
   if (modal() || closed_ || focus_ < 0) return;
   if (controls_[static_cast<std::size_t>(focus_)].design->kind != ControlKind::edit_box) return;
-  edit_changed(focus_, pasted_result(focus_, pasted));
+  const std::string_view content = controls_[static_cast<std::size_t>(focus_)].text.view();
+  edit_changed(focus_, pasting_change(focus_, content, content.size(), content.size(), pasted).applied_to(content));
   backend_.property_changed(focus_, PROP_TEXT);
 }
 
@@ -307,26 +310,64 @@ bool WindowModel::typed_character_passes(std::uint32_t code, std::int32_t input_
   return is_digit_or_minus(code);
 }
 
-std::string WindowModel::typed_result(int id, std::string_view typed) const {
+std::string EditChange::applied_to(std::string_view content) const {
+  std::string out(content.substr(0, std::min(begin, content.size())));
+  out += inserted;
+  out += content.substr(std::min(std::max(begin, end), content.size()));
+  return out;
+}
+
+namespace {
+
+// The selection anchor..caret as [begin, end) inside content. A bound inside
+// a double-byte character moves out of it: a selection takes in the whole
+// character, a caret goes to its start.
+EditChange selection_of(std::string_view content, std::size_t anchor, std::size_t caret) {
+  const std::size_t lo = std::min({anchor, caret, content.size()});
+  const std::size_t hi = std::min(std::max(anchor, caret), content.size());
+  std::size_t start = 0, i = 0;  // start: the last character start at or before lo
+  while (i < hi) {
+    if (i <= lo) start = i;
+    i += char_length(content, i);
+  }
+  if (i <= lo) start = i;
+  return {start, lo == hi ? start : i, {}};
+}
+
+// Bytes that still fit the length limit beside what stays of the content.
+std::size_t room_beside(const EditChange& change, std::size_t content_size, std::int32_t max_length) {
+  if (max_length == 0) return SIZE_MAX;  // no limit
+  const std::size_t kept = content_size - (change.end - change.begin);
+  const auto limit = static_cast<std::size_t>(max_length);
+  return kept >= limit ? 0 : limit - kept;
+}
+
+}  // namespace
+
+EditChange WindowModel::typing_change(int id, std::string_view content, std::size_t anchor, std::size_t caret,
+                                      std::string_view typed) const {
   const ControlState& s = controls_[static_cast<std::size_t>(id)];
-  std::string content(s.text.view());
+  EditChange change = selection_of(content, anchor, caret);
+  std::size_t room = room_beside(change, content.size(), s.max_length);
   for (std::size_t i = 0; i < typed.size();) {
     const std::size_t n = char_length(typed, i);
     const std::uint32_t code = n == 1 ? static_cast<unsigned char>(typed[i]) : 0x80;
-    const bool fits = s.max_length == 0 || content.size() + n <= static_cast<std::size_t>(s.max_length);
-    if (typed_character_passes(code, s.input_mode) && fits) content.append(typed.substr(i, n));
+    if (typed_character_passes(code, s.input_mode) && n <= room) {
+      change.inserted.append(typed.substr(i, n));
+      room -= n;
+    }
     i += n;
   }
-  return content;
+  return change;
 }
 
-std::string WindowModel::pasted_result(int id, std::string_view pasted) const {
+EditChange WindowModel::pasting_change(int id, std::string_view content, std::size_t anchor, std::size_t caret,
+                                       std::string_view pasted) const {
   const ControlState& s = controls_[static_cast<std::size_t>(id)];
-  std::string content(s.text.view());
-  if (s.max_length == 0) return content.append(pasted);
-  const std::size_t room =
-      content.size() >= static_cast<std::size_t>(s.max_length) ? 0 : static_cast<std::size_t>(s.max_length) - content.size();
-  return content.append(pasted.substr(0, cp936_prefix_within(pasted, room)));
+  EditChange change = selection_of(content, anchor, caret);
+  const std::size_t room = room_beside(change, content.size(), s.max_length);
+  change.inserted = pasted.substr(0, cp936_prefix_within(pasted, room));
+  return change;
 }
 
 void WindowModel::edit_changed(int id, std::string_view content) {

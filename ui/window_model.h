@@ -53,6 +53,15 @@ struct ControlState {
   std::int32_t period = 0;
 };
 
+// What typing or pasting does to an edit box: the bytes [begin, end) of its
+// content (the selection) give way to inserted.
+struct EditChange {
+  std::size_t begin = 0, end = 0;
+  std::string inserted;
+
+  std::string applied_to(std::string_view content) const;
+};
+
 struct Rect {
   int left, top, right, bottom;  // right and bottom exclusive
   bool empty() const { return right <= left || bottom <= top; }
@@ -116,10 +125,18 @@ class WindowModel {
   // Whether a typed character passes the input mode (code is the character's
   // code point; control keys always pass).
   static bool typed_character_passes(std::uint32_t code, std::int32_t input_mode);
-  // The content after typing text at the end of the edit box: filtered
-  // character by character, cut at the length limit in code page 936 bytes.
-  std::string typed_result(int id, std::string_view typed) const;
-  std::string pasted_result(int id, std::string_view pasted) const;
+  // The edit box's rule for text typed or pasted over its selection, the same
+  // on every desktop. content is the box's text and anchor..caret its
+  // selection, code page 936 byte offsets in either order (equal: no
+  // selection, the caret). Typed text is filtered character by character, and
+  // a character goes in only whole and only while it fits the length limit;
+  // pasted text is not filtered and is cut at the limit, never inside a
+  // double-byte character. The selection makes room: the limit counts the
+  // content without it.
+  EditChange typing_change(int id, std::string_view content, std::size_t anchor, std::size_t caret,
+                           std::string_view typed) const;
+  EditChange pasting_change(int id, std::string_view content, std::size_t anchor, std::size_t caret,
+                            std::string_view pasted) const;
   // The user changed an edit box's content (typing, pasting, deleting).
   void edit_changed(int id, std::string_view content);
   // The focus moved natively (a backend whose widgets take focus themselves).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the commands that the README gives, exactly as it gives them, and checks
 # what each promises: the run command opens the window (and says so when there
-# is no display), the install lays out files that the validators accept, the
+# is no display), the install that follows it lays out files that the validators accept, the
 # package is whole and its program starts, the Windows build makes its zip.
 # The test command itself is the one running this. Run from scripts/test.sh.
 set -uo pipefail
@@ -15,13 +15,14 @@ documented() {  # documented COMMAND: the README shows it verbatim
   check "README gives '$1'" grep -qF -- "$1" README.md
 }
 
-# A program that maps its window and ends with exit code 0 on Esc.
+# A program that maps its window and ends with exit code 0 on Esc (within
+# window_timeout seconds, 120 unless set: a first run builds it).
 check_window_then_esc() {  # check_window_then_esc WHAT COMMAND...
   local what=$1 pid win code
   shift
   "$@" >"$work/out.txt" 2>&1 &
   pid=$!
-  win=$(wait_for_window '^Quillora$' 120)
+  win=$(wait_for_window '^Quillora$' "${window_timeout:-120}")
   check "$what: the window maps" test -n "$win"
   sleep 0.5
   xdotool key Escape
@@ -30,17 +31,28 @@ check_window_then_esc() {  # check_window_then_esc WHAT COMMAND...
   check "$what: Esc ends it with exit code 0" eq "$code" 0
 }
 
-# Run: with a display, then without one.
+# Run, then install, in the README's order and as a new user meets them: in a
+# fresh copy of the sources, whose build folder only the run command has made.
+fresh=$work/fresh
+mkdir -p "$fresh"
+git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - 2>/dev/null | tar -xf - -C "$fresh"
+
+# Run: with a display (the first run builds the program), then without one.
 documented "bash scripts/run.sh"
-check_window_then_esc "run command" bash scripts/run.sh
-env -u DISPLAY bash scripts/run.sh >"$work/run.txt" 2>&1
+cd "$fresh"
+window_timeout=900 check_window_then_esc "run command" bash scripts/run.sh
+cd - >/dev/null
+(cd "$fresh" && env -u DISPLAY bash scripts/run.sh) >"$work/run.txt" 2>&1
 code=$?
 check "run command without a display fails" test "$code" -ne 0
 check "... and says why" grep -q "DISPLAY is not set" "$work/run.txt"
 
-# Install, and the validators on what it laid out.
+# Install right after the run command, and the validators on what it laid out.
 documented "cmake --install build --prefix"
-cmake --install build --prefix "$work/prefix" >/dev/null
+(cd "$fresh" && cmake --install build --prefix "$work/prefix") >"$work/install.txt" 2>&1
+code=$?
+check "the install line works right after the run command" eq "$code" 0
+((code == 0)) || cat "$work/install.txt"
 id=com.quillora.Quillora
 for f in bin/quillora share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man1/quillora.1.gz \
          share/doc/quillora/copyright; do

@@ -37,7 +37,7 @@ make_prefix() {  # make_prefix DIR
 }
 
 run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as windows[-NAME]-*.png
-  local name=$1 tag pid win left top width height box code captions report age
+  local name=$1 tag pid win left top width height code captions report age
   tag=windows${name:+-$name}
   : >"$work/paints-$tag.log"
   QUILLORA_PAINT_LOG=$(winepath -w "$work/paints-$tag.log" 2>/dev/null) \
@@ -57,16 +57,7 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
   check "$tag: centred" eq "$left,$top" "$(sc $(((screen_w * 96 / DPI - 800) / 2))),$(sc $(((screen_h * 96 / DPI - 666) / 2)))"
 
   type_date_and_start "$win" "$shots" "$tag"
-  box=$(wait_for_window '^Quillora.+' 10)
-  check "$tag: a message box opens" test -n "$box"
-  sleep 0.5
-  import -window root "$shots/$tag-message-box.png"
-  xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Quillora.+' >/dev/null 2>&1 || break
-    sleep 0.1
-  done
-  sleep 1.5
+  close_message_box_to_result_page "$win" "$shots" "$tag"
   # The captions and the screenshot of the same second: the probe reads them
   # just before and just after the screenshot, until both agree.
   for _ in $(seq 10); do
@@ -92,6 +83,10 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
 
   ((DPI == 96)) || check_moves_between_monitors "$tag" "$win"
 
+  # Back on the entry page, whose box holds the date.
+  xdotool mousemove --window "$win" "$(sc 397)" "$(sc 592)" click 1
+  check_typing_over_selection "$win" "$shots" "$tag"
+
   xdotool mousemove --window "$win" "$(sc 700)" "$(sc 450)" click 1
   sleep 0.3
   xdotool key Escape
@@ -104,6 +99,13 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
   check "$tag: Esc ends the program with exit code 0" eq "$code" 0
 }
 
+clock_drawn_at() {  # clock_drawn_at WIN FILE X Y: a screenshot shows the clock, not the band, at X Y
+  local p
+  import -window "$1" "$2" 2>/dev/null || return 1
+  p=$(pixel "$2" "$3" "$4")
+  [[ $p != 245,245,245 && $p != 255,255,255 ]]
+}
+
 # Windows tells a window moved to a monitor of another DPI with WM_DPICHANGED;
 # the probe sends it as Windows would. The window is made again at 200 % and
 # then back at its own scale it shows the same band and clock, pixel for pixel,
@@ -114,6 +116,12 @@ check_moves_between_monitors() {  # check_moves_between_monitors TAG WIN
   sleep 1
   import -window "$win" "$shots/$tag-moved-200.png"
   check "$tag: on a 200 % monitor the window is larger" ge "$(identify -format '%w' "$shots/$tag-moved-200.png")" 1588
+  # A monitor scaled beyond 400 % is drawn at 400 %, as on Linux: the middle
+  # of the clock lands at 4 x (244, 66), where at 200 % and at 1000 % the band
+  # lies. (Windows keeps a window this large to the screen, so its size tells nothing.)
+  wine "$probe" dpi 960
+  wait_until 20 "$tag: on a 1000 % monitor the page is drawn at 400 %" \
+    clock_drawn_at "$win" "$shots/$tag-moved-1000.png" 976 264
   wine "$probe" dpi "$DPI"
   sleep 1
   captions=$(wine "$probe" captions | tr -d '\r')

@@ -31,6 +31,7 @@ xdotool mousemove --window "$win" 397 592 click 1
 sleep 0.5
 import -window "$win" "$shots/linux-back.png"
 check "the back button brings the entry page" ge "$(dark_share "$shots/linux-back.png" 80 140 357 150)" 3
+check_typing_over_selection "$win" "$shots" linux
 
 xdotool key Escape
 wait "$pid"

@@ -57,6 +57,33 @@ wait_for_window() {  # wait_for_window NAME_REGEX [TIMEOUT_S]: prints the window
   return 1
 }
 
+# poll SECONDS COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds (status 0) or SECONDS pass (status 1). A slow machine only waits longer.
+poll() {
+  local timeout=$1 start=$SECONDS
+  shift
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS - start >= timeout)) && return 1
+    sleep 0.1
+  done
+}
+
+# wait_until SECONDS WHAT COMMAND...: poll, as a check that says what never
+# happened when it fails.
+wait_until() {
+  local timeout=$1 what=$2
+  shift 2
+  if poll "$timeout" "$@"; then
+    echo "ok - $what"
+  else
+    echo "not ok - $what (not within $timeout s)"
+    FAILURES=$((FAILURES + 1))
+    return 1
+  fi
+}
+
+no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
 # The scale the checks look at: DPI / 96. sc V is a design coordinate or
 # length in device pixels, rounded as the programs round it (halves up).
 DPI=${DPI:-96}
@@ -89,6 +116,69 @@ check_result_page() {  # check_result_page SCREENSHOT SCRATCH_DIR
   check "the entry page is out of sight" eq "$(dark_share "$r" "$(sc 80)" "$(sc 140)" "$(sc 357)" "$(sc 150)")" 0
 }
 
+# Whether a fresh screenshot of WIN, kept as FILE, shows the result page
+# drawn: band, clock, report and age line in place, the entry page gone.
+result_page_shown() {  # result_page_shown WIN FILE
+  local clock
+  import -window "$1" "$2" 2>/dev/null || return 1
+  [[ $(pixel "$2" "$(sc 5)" "$(sc 5)") == 245,245,245 ]] || return 1
+  clock=$(pixel "$2" "$(sc 244)" "$(sc 66)")
+  [[ $clock != 245,245,245 && $clock != 255,255,255 ]] || return 1
+  (($(dark_share "$2" "$(sc 232)" "$(sc 300)" "$(sc 72)" "$(sc 232)") >= 2)) || return 1
+  (($(dark_share "$2" "$(sc 24)" "$(sc 40)" "$(sc 510)" "$(sc 64)") >= 3)) || return 1
+  (($(dark_share "$2" "$(sc 80)" "$(sc 140)" "$(sc 357)" "$(sc 150)") == 0))
+}
+
+# Whether a screenshot of the window WIN, kept as FILE, shows anything dark (its text).
+window_drawn() {  # window_drawn WIN FILE
+  local w h
+  import -window "$1" "$2" 2>/dev/null || return 1
+  read -r w h < <(identify -format '%w %h' "$2")
+  (($(dark_share "$2" "$w" "$h" 0 0) > 0))
+}
+
+# The way from a click on "开始计算" to the result page, the same on both
+# desktop programs: the message box opens (screenshot SHOTS/TAG-message-box.png
+# once its text is drawn), Enter closes it, and the result page is drawn
+# (SHOTS/TAG-result.png). Each step waits for what it needs, not for a fixed
+# time; returns 1 when one never comes, with a failure that says which.
+close_message_box_to_result_page() {  # close_message_box_to_result_page WIN SHOTS TAG
+  local win=$1 shots=$2 tag=$3 box
+  box=$(wait_for_window '^Quillora.+' 30)
+  check "$tag: a click on 开始计算 opens the message box" test -n "$box"
+  [[ -n $box ]] || return 1
+  wait_until 30 "$tag: the message box is drawn" window_drawn "$box" "$shots/$tag-message-box.png" || return 1
+  import -window root "$shots/$tag-message-box.png"
+  # Enter goes to the focused window: pressed again while the box stays, in
+  # case the box took the focus after the key came (Enter does nothing on the page).
+  local attempt
+  for attempt in 1 2 3; do
+    xdotool key Return
+    poll 10 no_window '^Quillora.+' && break
+  done
+  check "$tag: Enter closes the message box (pressed at most 3 times, 10 s apart)" no_window '^Quillora.+'
+  no_window '^Quillora.+' || return 1
+  wait_until 30 "$tag: the result page is drawn" result_page_shown "$win" "$shots/$tag-result.png"
+}
+
+# Typing over a selection on the entry page, whose box holds a full date
+# (eight digits, the length limit): all of it selected, a typed digit takes its
+# place, since the limit counts what stays of the box. Nothing else is left
+# right of that digit (and the caret beside it).
+check_typing_over_selection() {  # check_typing_over_selection WIN SHOTS TAG
+  local win=$1 f=$2/$3-typed-over-selection.png
+  xdotool mousemove --window "$win" "$(sc 200)" "$(sc 340)" click 1
+  xdotool key End shift+Home
+  xdotool type 7
+  wait_until 10 "$3: a digit typed over the whole selected date replaces it" one_digit_in_box "$win" "$f"
+}
+
+one_digit_in_box() {  # one_digit_in_box WIN FILE
+  import -window "$1" "$2" 2>/dev/null || return 1
+  (($(dark_share "$2" "$(sc 16)" "$(sc 24)" "$(sc 47)" "$(sc 328)") >= 3)) || return 1
+  (($(dark_share "$2" "$(sc 90)" "$(sc 24)" "$(sc 70)" "$(sc 328)") == 0))
+}
+
 # The user's first steps, the same on both desktop programs, at the places of
 # the scale DPI: the entry page as it opens, a click on the hint hides it, a
 # date typed with a letter the box refuses, a click on "开始计算".
@@ -113,15 +203,9 @@ type_date_and_start() {  # type_date_and_start WIN SHOTS TAG
 # The Linux program's way from the entry page to the result page: the first
 # steps, then the message box closed with Enter; the result page is checked.
 linux_flow_to_result_page() {  # linux_flow_to_result_page WIN SHOTS TAG
-  local win=$1 shots=$2 tag=$3 box scratch
+  local win=$1 shots=$2 tag=$3 scratch
   type_date_and_start "$win" "$shots" "$tag"
-  box=$(wait_for_window 'Quillora.' 5)
-  check "a click on 开始计算 opens the message box" test -n "$box"
-  sleep 0.3
-  import -window root "$shots/$tag-message-box.png"
-  xdotool key Return
-  sleep 1.5
-  import -window "$win" "$shots/$tag-result.png"
+  close_message_box_to_result_page "$win" "$shots" "$tag"
   scratch=$(mktemp -d)
   check_result_page "$shots/$tag-result.png" "$scratch"
   check_band_edge "$shots/$tag-result.png"

@@ -238,9 +238,12 @@ class EditBox final : public Fl_Input {
     if (event == FL_FOCUS) model().move_focus(id_);
     if (event == FL_KEYBOARD && Fl::event_length() > 0 && static_cast<unsigned char>(Fl::event_text()[0]) >= 32 &&
         !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META))) {
-      if (!typing_allowed(Fl::event_text())) return 1;  // dropped, as a typed character that does not pass
+      const std::string typed = cp936_from_utf8(Fl::event_text());
+      const std::string inserted = change_over_selection(typed, false);
+      if (inserted.empty()) return 1;  // dropped, as a typed character that does not pass
+      if (inserted != typed) return insert(inserted);
     }
-    if (event == FL_PASTE) return paste_within_limit(Fl::event_text());
+    if (event == FL_PASTE) return insert(change_over_selection(cp936_from_utf8(Fl::event_text()), true));
     return Fl_Input::handle(event);
   }
   void draw() override {
@@ -249,27 +252,19 @@ class EditBox final : public Fl_Input {
   }
 
  private:
-  // The box's content with the selection taken out, in code page 936.
-  std::string unselected() const {
+  // What the model lets in over the selection (FLTK's positions are UTF-8
+  // byte offsets, the model's code page 936 ones).
+  std::string change_over_selection(const std::string& cp936, bool pasted) const {
     const std::string v = value();
-    const int a = std::min(position(), mark()), b = std::max(position(), mark());
-    return cp936_from_utf8(v.substr(0, static_cast<std::size_t>(a)) + v.substr(static_cast<std::size_t>(b)));
+    const auto offset = [&v](int utf8) { return cp936_from_utf8(v.substr(0, static_cast<std::size_t>(utf8))).size(); };
+    const std::string content = cp936_from_utf8(v);
+    const EditChange change = pasted ? model().pasting_change(id_, content, offset(mark()), offset(position()), cp936)
+                                     : model().typing_change(id_, content, offset(mark()), offset(position()), cp936);
+    return change.inserted;
   }
-  int room() const {
-    const std::int32_t limit = model().control(id_).max_length;
-    if (limit == 0) return 1 << 30;
-    return std::max(0, limit - static_cast<int>(unselected().size()));
-  }
-  bool typing_allowed(const char* utf8) const {
-    const unsigned code = fl_utf8decode(utf8, utf8 + std::strlen(utf8), nullptr);
-    if (!WindowModel::typed_character_passes(code, model().control(id_).input_mode)) return false;
-    return static_cast<int>(cp936_from_utf8(utf8).size()) <= room();
-  }
-  int paste_within_limit(const char* utf8) {
-    // Pasting is not filtered; what does not fit the limit is cut at a character.
-    const std::string bytes = cp936_from_utf8(utf8);
-    const std::string fits = utf8_from_cp936(bytes.substr(0, cp936_prefix_within(bytes, static_cast<std::size_t>(room()))));
-    replace(position(), mark(), fits.c_str(), static_cast<int>(fits.size()));
+  int insert(const std::string& cp936) {
+    const std::string utf8 = utf8_from_cp936(cp936);
+    replace(position(), mark(), utf8.c_str(), static_cast<int>(utf8.size()));
     do_callback();
     return 1;
   }
@@ -357,7 +352,7 @@ class MessageDialog final : public Fl_Window {
     caption_ = caption;
     label(caption_.c_str());
     text_ = text;
-    const bool icon = (flags & 0xF0) == 0x10;
+    const bool icon = (flags & MSGBOX_ICONS) == MSGBOX_ICON_ERROR;
     fl_font(CJK_FONT, px(GUI_FONT_PX));
     int tw = px(360), th = 0;
     fl_measure(text_.c_str(), tw, th, 0);
@@ -378,7 +373,7 @@ class MessageDialog final : public Fl_Window {
       mark->labelfont(FL_HELVETICA_BOLD);
       mark->labelsize(px(20));
     }
-    add_buttons(flags & 0xF, width, height);
+    add_buttons(flags & MSGBOX_BUTTONS, width, height);
     end();
     set_modal();
   }
@@ -392,9 +387,9 @@ class MessageDialog final : public Fl_Window {
  private:
   void add_buttons(int type, int width, int height) {
     std::vector<std::pair<const std::string*, std::int32_t>> buttons;
-    if (type == 1) buttons = {{&OK_LABEL, 0}, {&CANCEL_LABEL, 1}};
-    else if (type == 4) buttons = {{&YES_LABEL, 5}, {&NO_LABEL, 6}};
-    else buttons = {{&OK_LABEL, 0}};
+    if (type == MSGBOX_OK_CANCEL) buttons = {{&OK_LABEL, PRESSED_OK}, {&CANCEL_LABEL, PRESSED_CANCEL}};
+    else if (type == MSGBOX_YES_NO) buttons = {{&YES_LABEL, PRESSED_YES}, {&NO_LABEL, PRESSED_NO}};
+    else buttons = {{&OK_LABEL, PRESSED_OK}};
     result_ = buttons.back().second;  // closing the box counts as its last button
     const int bw = px(80), gap = px(10), top = height - px(45), bh = px(28);
     int x = (width - static_cast<int>(buttons.size()) * (bw + gap) + gap) / 2;
@@ -411,7 +406,7 @@ class MessageDialog final : public Fl_Window {
     }
   }
   std::string caption_, text_;
-  std::int32_t result_ = 0;
+  std::int32_t result_ = PRESSED_OK;
 };
 
 // The desktop's scale: QUILLORA_SCALE when set (a factor, "1.5"), else the
@@ -674,6 +669,6 @@ void FltkBackend::show_fatal(std::string_view box_text, std::string_view caption
     std::fprintf(stderr, "%s\n", utf8_from_cp936(std::string(caption) + ": " + std::string(box_text)).c_str());
     return;
   }
-  MessageDialog dialog(caption_utf8(box_text, true), utf8_from_cp936(caption), 0x10);
+  MessageDialog dialog(caption_utf8(box_text, true), utf8_from_cp936(caption), MSGBOX_ICON_ERROR);
   dialog.run();
 }

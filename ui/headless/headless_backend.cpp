@@ -109,9 +109,9 @@ std::int32_t HeadlessBackend::message_box(std::string_view text, std::int32_t, s
   out_ << "msgbox " << printable(caption) << "|" << printable(text) << std::endl;
   std::string line;
   while (std::getline(in_, line)) {
-    if (execute_in_box(line) == Outcome::closed_box) return 0;  // 0: OK
+    if (execute_in_box(line) == Outcome::closed_box) return PRESSED_OK;
   }
-  return 0;  // input ended: the box closes, and then the window
+  return PRESSED_OK;  // input ended: the box closes, and then the window
 }
 
 void HeadlessBackend::open_url(std::string_view url) { out_ << "open_url " << printable(url) << std::endl; }

@@ -27,6 +27,13 @@ constexpr UINT_PTR TIMER_BASE = 100;
 constexpr UINT WM_APP_CHECK_FOCUS = WM_APP + 1;
 constexpr DWORD WINDOW_STYLE = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
+// The toolkit's message-box flags and answers are Windows' own: passed through.
+static_assert(MSGBOX_OK == MB_OK && MSGBOX_OK_CANCEL == MB_OKCANCEL && MSGBOX_YES_NO == MB_YESNO &&
+              MSGBOX_BUTTONS == MB_TYPEMASK && MSGBOX_ICON_ERROR == MB_ICONERROR && MSGBOX_ICONS == MB_ICONMASK &&
+              MSGBOX_SYSTEM_MODAL == MB_SYSTEMMODAL && MSGBOX_TASK_MODAL == MB_TASKMODAL);
+static_assert(PRESSED_OK == IDOK - 1 && PRESSED_CANCEL == IDCANCEL - 1 && PRESSED_YES == IDYES - 1 &&
+              PRESSED_NO == IDNO - 1);
+
 std::wstring wide(std::string_view cp936) {
   if (cp936.empty()) return {};
   const int n = MultiByteToWideChar(936, 0, cp936.data(), static_cast<int>(cp936.size()), nullptr, 0);
@@ -125,7 +132,7 @@ void Win32Backend::prepare(const WindowDesign& design) {
   icc.dwICC = ICC_STANDARD_CLASSES;
   InitCommonControlsEx(&icc);
   face_ = choose_chinese_face();
-  scale_ = Scale{static_cast<int>(primary_dpi())};
+  scale_ = Scale{drawing_dpi(primary_dpi())};
   make_fonts();
 }
 
@@ -224,7 +231,7 @@ void Win32Backend::set_icons() {
 // window and every control are made again at the new scale. The old fonts go
 // only after the controls have the new ones.
 void Win32Backend::apply_scale(UINT dpi, const RECT* suggested) {
-  scale_ = Scale{static_cast<int>(dpi)};
+  scale_ = Scale{drawing_dpi(dpi)};
   HFONT old_big = big_font_, old_gui = gui_font_;
   std::map<int, HFONT> old_edit_fonts = std::move(edit_fonts_);
   edit_fonts_.clear();
@@ -345,7 +352,7 @@ bool Win32Backend::create_window(WindowModel& model) {
   }
   if (!scale_.identity()) set_icons();
   // The window may have opened on a monitor of another DPI than the primary one.
-  if (const UINT dpi = window_dpi(window_); static_cast<int>(dpi) != scale_.dpi) apply_scale(dpi, nullptr);
+  if (const UINT dpi = window_dpi(window_); drawing_dpi(dpi) != scale_.dpi) apply_scale(dpi, nullptr);
   return true;
 }
 
@@ -435,11 +442,8 @@ LRESULT Win32Backend::window_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
         return 0;
       }
       break;
-    case WM_DPICHANGED:
-      // The new DPI in the low word; a value no monitor has is ignored.
-      if (LOWORD(wp) >= MIN_DPI / 2 && LOWORD(wp) <= 4 * MAX_DPI) {
-        apply_scale(LOWORD(wp), reinterpret_cast<const RECT*>(lp));
-      }
+    case WM_DPICHANGED:  // the new DPI in the low word
+      apply_scale(LOWORD(wp), reinterpret_cast<const RECT*>(lp));
       return 0;
     case WM_CLOSE: model_->close(); return 0;
     case WM_DESTROY:
@@ -592,22 +596,24 @@ LRESULT Win32Backend::label_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return CallWindowProcW(label_proc_, hwnd, msg, wp, lp);
 }
 
-std::string Win32Backend::unselected_text(HWND edit) const {
-  std::wstring w = window_text(edit);
-  DWORD a = 0, b = 0;
-  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
-  a = std::min<DWORD>(a, static_cast<DWORD>(w.size()));
-  b = std::min<DWORD>(b, static_cast<DWORD>(w.size()));
-  w.erase(a, b - a);
-  return narrow(w);
+// What the model lets in over the edit box's selection (the box's positions
+// are UTF-16 units, the model's code page 936 byte offsets).
+std::string Win32Backend::change_over_selection(int id, HWND edit, std::string_view cp936, bool pasted) const {
+  const std::wstring w = window_text(edit);
+  DWORD anchor = 0, caret = 0;
+  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&anchor), reinterpret_cast<LPARAM>(&caret));
+  const auto offset = [&w](DWORD units) {
+    return narrow(std::wstring_view(w).substr(0, std::min<std::size_t>(units, w.size()))).size();
+  };
+  const std::string content = narrow(w);
+  const EditChange change = pasted ? model_->pasting_change(id, content, offset(anchor), offset(caret), cp936)
+                                   : model_->typing_change(id, content, offset(anchor), offset(caret), cp936);
+  return change.inserted;
 }
 
 bool Win32Backend::typing_allowed(int id, wchar_t c) const {
-  const ControlState& s = model_->control(id);
-  if (!WindowModel::typed_character_passes(static_cast<std::uint32_t>(c), s.input_mode)) return false;
-  if (c < 32 || s.max_length == 0) return true;
-  const std::size_t bytes = narrow(std::wstring(1, c)).size();
-  return unselected_text(controls_.at(id)).size() + bytes <= static_cast<std::size_t>(s.max_length);
+  if (c < 32) return true;  // control keys: backspace, the clipboard's shortcuts
+  return !change_over_selection(id, controls_.at(id), narrow(std::wstring(1, c)), false).empty();
 }
 
 void Win32Backend::paste_within_limit(int id, HWND edit) {
@@ -621,14 +627,8 @@ void Win32Backend::paste_within_limit(int id, HWND edit) {
     }
   }
   CloseClipboard();
-  std::string bytes = narrow(pasted);
-  const ControlState& s = model_->control(id);
-  if (s.max_length > 0) {
-    const std::size_t used = unselected_text(edit).size();
-    const std::size_t room = used >= static_cast<std::size_t>(s.max_length) ? 0 : s.max_length - used;
-    bytes.resize(cp936_prefix_within(bytes, room));
-  }
-  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide(bytes).c_str()));
+  const std::string inserted = change_over_selection(id, edit, narrow(pasted), true);
+  SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide(inserted).c_str()));
 }
 
 LRESULT Win32Backend::edit_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -755,7 +755,7 @@ void Win32Backend::tick_all_now() {
 std::int32_t Win32Backend::message_box(std::string_view text, std::int32_t flags, std::string_view caption) {
   const int result =
       MessageBoxW(nullptr, wide(text).c_str(), wide(caption).c_str(), static_cast<UINT>(flags));
-  return result > 0 ? result - 1 : 0;  // IDOK 1 .. IDNO 7 as 0 .. 6
+  return result > 0 ? result - 1 : PRESSED_OK;  // IDOK 1 .. IDNO 7 as 0 .. 6
 }
 
 void Win32Backend::open_url(std::string_view url) {

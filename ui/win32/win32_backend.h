@@ -65,7 +65,7 @@ class Win32Backend final : public Backend {
   LRESULT command(WPARAM wp, LPARAM lp);
   bool typing_allowed(int id, wchar_t c) const;
   void paste_within_limit(int id, HWND edit);
-  std::string unselected_text(HWND edit) const;
+  std::string change_over_selection(int id, HWND edit, std::string_view cp936, bool pasted) const;
   bool pre_translate(const MSG& msg);
   void paint_picture(HWND hwnd);
   void paint_label(HWND hwnd);

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The Windows program's version record and manifest carry the project's
+# version, as four numbers (padded with zeros): read back from the built .exe
+# by windres, which decompiles a program's resources.
+# Usage: version_test.sh QUILLORA_EXE WINDRES VERSION [WHY_NOT]
+# Exits 77 (skipped) with the reason when there is no .exe of this build.
+set -uo pipefail
+skip() { echo "skipped: $1"; exit 77; }
+[[ -z ${4:-} ]] || skip "$4"
+[[ -f $1 ]] || skip "$1 was not built"
+[[ -x $2 ]] || skip "no windres to read the resources with"
+source "$(dirname "$0")/../x11/lib.sh"
+
+resources=$("$2" -J coff -i "$1" -O rc) || { echo "not ok - windres cannot read $1"; exit 1; }
+IFS=. read -ra parts <<<"$3"
+while ((${#parts[@]} < 4)); do parts+=(0); done
+dots=$(IFS=.; echo "${parts[*]}")
+commas="${parts[0]}, ${parts[1]}, ${parts[2]}, ${parts[3]}"
+has_line() { grep -qxF -- "$1" <<<"$resources" || { echo "    no line '$1'"; return 1; }; }
+check "FILEVERSION $commas" has_line " FILEVERSION $commas"
+check "PRODUCTVERSION $commas" has_line " PRODUCTVERSION $commas"
+check "FileVersion $dots" has_line "      VALUE \"FileVersion\", \"$dots\""
+check "ProductVersion $dots" has_line "      VALUE \"ProductVersion\", \"$dots\""
+check "the manifest's identity has version $dots" \
+  grep -qF "name=\"\"Quillora\"\" version=\"\"$dots\"\"" <<<"$resources"
+
+echo "$FAILURES failed"
+exit $((FAILURES > 0))
