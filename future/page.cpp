@@ -213,7 +213,9 @@ void append_rules(std::string& out) {
 }  // namespace
 
 std::string iso_text(DateTime v) {
-  const auto f = datetime_to_fields(v);
+  // A birth on the first or last day lies a second outside the range; the
+  // desktop counts from the clamped instant, and so does the page.
+  const auto f = datetime_to_fields(clamp_datetime(v));
   if (!f) return {};
   std::string year = std::to_string(f->year);
   year.insert(0, 4 - std::min<std::size_t>(4, year.size()), '0');
