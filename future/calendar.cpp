@@ -31,7 +31,6 @@ struct IcuParts {
     chinese.reset(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), chinese_locale, status));
     lunar_format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"U年MMMd"),
                                                            icu::UnicodeString(u"d=hanidays"), chinese_locale, status);
-    if (U_SUCCESS(status)) lunar_format->adoptCalendar(chinese->clone());
     chinese_symbols = std::make_unique<icu::DateFormatSymbols>(chinese_locale, "chinese", status);
     gregorian_symbols = std::make_unique<icu::DateFormatSymbols>(icu::Locale("zh_CN"), status);
     ok = U_SUCCESS(status) && chinese != nullptr;
@@ -54,27 +53,44 @@ std::string utf8(const icu::UnicodeString& s) {
 }
 
 // The Gregorian day on which lunar month/day of one Chinese year falls, by
-// the page's rules for leap months and day 30; empty when ICU fails.
+// the page's rules for leap months and day 30; empty when ICU fails. Each
+// Chinese-calendar conversion is astronomy, so this makes as few as it can.
 std::optional<std::int64_t> lunar_day_in_year(icu::Calendar& cal, std::int32_t year, std::int32_t month, bool leap,
                                               std::int32_t day) {
   UErrorCode status = U_ZERO_ERROR;
-  auto month_start = [&](bool want_leap) {
+  auto same_month = [&](bool want_leap) {
+    return cal.get(UCAL_MONTH, status) == month - 1 && cal.get(UCAL_IS_LEAP_MONTH, status) == (want_leap ? 1 : 0);
+  };
+  auto month_start = [&](bool want_leap) -> std::optional<std::int64_t> {
     cal.clear();
     cal.set(UCAL_EXTENDED_YEAR, year);
     cal.set(UCAL_MONTH, month - 1);
     cal.set(UCAL_IS_LEAP_MONTH, want_leap ? 1 : 0);
     cal.set(UCAL_DATE, 1);
     const UDate t = cal.getTime(status);
-    cal.setTime(t, status);
     // ICU rolls a leap month the year lacks into the next month: that is a miss.
-    return cal.get(UCAL_MONTH, status) == month - 1 && cal.get(UCAL_IS_LEAP_MONTH, status) == (want_leap ? 1 : 0);
+    if (U_FAILURE(status) || !same_month(want_leap)) return std::nullopt;
+    return day_of(t);
   };
-  if (!(leap && month_start(true)) && !month_start(false)) return std::nullopt;
-  const std::int32_t last = cal.getActualMaximum(UCAL_DATE, status);
-  cal.set(UCAL_DATE, day < last ? day : last);
-  const UDate t = cal.getTime(status);
+  bool in_leap = leap;
+  std::optional<std::int64_t> start = leap ? month_start(true) : std::nullopt;
+  if (!start) {
+    in_leap = false;
+    start = month_start(false);
+  }
+  if (!start) return std::nullopt;
+  // Days 1..29 are in every month; day 30 of a 29-day month is its 29th.
+  if (day < 30) return *start + day - 1;
+  cal.setTime(udate_of(*start + 29), status);
   if (U_FAILURE(status)) return std::nullopt;
-  return day_of(t);
+  return same_month(in_leap) ? *start + 29 : *start + 28;
+}
+
+// The continuous Chinese year a day falls in.
+std::int32_t lunar_year(icu::Calendar& cal, std::int64_t day) {
+  UErrorCode status = U_ZERO_ERROR;
+  cal.setTime(udate_of(day), status);
+  return cal.get(UCAL_EXTENDED_YEAR, status);
 }
 
 }  // namespace
@@ -108,7 +124,8 @@ LunarDate lunar_date(std::int64_t day) {
   out.day = icu.chinese->get(UCAL_DATE, status);
   const std::int32_t cyclic_year = icu.chinese->get(UCAL_YEAR, status);  // 1..60 in the sexagenary cycle
   icu::UnicodeString text;
-  icu.lunar_format->format(udate_of(day), text);
+  icu::FieldPosition position;
+  icu.lunar_format->format(*icu.chinese, text, position);  // the fields just computed, not a second conversion
   out.text = utf8(text);
   std::int32_t count = 0;
   const icu::UnicodeString* zodiac =
@@ -120,9 +137,9 @@ LunarDate lunar_date(std::int64_t day) {
 std::optional<std::int64_t> next_lunar_birthday(const LunarDate& birth, std::int64_t after) {
   IcuParts& icu = icu_parts();
   if (!icu.ok || birth.month == 0 || after >= LAST_DAY) return std::nullopt;
-  const LunarDate now = lunar_date(after);
+  const std::int32_t this_year = lunar_year(*icu.chinese, after);
   // The lunar year of `after` may already be past the birthday: the next year then has it.
-  for (std::int32_t year = now.extended_year; year <= now.extended_year + 2; ++year) {
+  for (std::int32_t year = this_year; year <= this_year + 2; ++year) {
     if (year <= birth.extended_year) continue;
     const auto day = lunar_day_in_year(*icu.chinese, year, birth.month, birth.leap_month, birth.day);
     if (!day) return std::nullopt;

@@ -29,17 +29,45 @@ std::int64_t count_at(DateTime birth, std::int64_t second, std::size_t unit) {
   return static_cast<std::int64_t>(报告计数(birth, datetime_of_second(second))[unit]);
 }
 
-// The first second in (from, to] whose count reaches target; the count grows
-// with time, so a bisection over whole seconds finds it. Empty when `to`
-// does not reach it or the report skips the number.
+// Average length of one step of each report line, in seconds: where to start looking.
+constexpr std::array<std::int64_t, 7> SECONDS_PER_STEP = {31556952, 2629746, 604800, 86400, 3600, 60, 1};
+
+// The first second in (from, to] whose count reaches target, or empty when
+// `to` does not reach it or the report skips the number. The count grows with
+// time, so the search gallops out from an estimate until it brackets the
+// change, then halves the bracket: exact wherever the estimate lands, and
+// a couple of report evaluations when it is good.
 std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t unit, std::int64_t target,
-                                                 std::int64_t from, std::int64_t to) {
-  if (count_at(birth, to, unit) < target) return std::nullopt;
-  std::int64_t lo = from;  // count < target
-  std::int64_t hi = to;    // count >= target
+                                                 std::int64_t current, std::int64_t from, std::int64_t to) {
+  auto reached = [&](std::int64_t s) { return count_at(birth, s, unit) >= target; };
+  const std::int64_t estimate = std::clamp(from + (target - current) * SECONDS_PER_STEP[unit], from + 1, to);
+  std::int64_t lo = from;  // not reached (the present's count is below target)
+  std::int64_t hi = to;    // reached, once checked
+  if (reached(estimate)) {
+    hi = estimate;
+    for (std::int64_t step = 1; hi - step > from; step *= 2) {
+      if (!reached(hi - step)) {
+        lo = hi - step;
+        break;
+      }
+      hi -= step;
+    }
+  } else {
+    lo = estimate;
+    bool found = false;
+    for (std::int64_t step = 1; lo + step < to; step *= 2) {
+      if (reached(lo + step)) {
+        hi = lo + step;
+        found = true;
+        break;
+      }
+      lo += step;
+    }
+    if (!found && !reached(to)) return std::nullopt;
+  }
   while (hi - lo > 1) {
     const std::int64_t mid = lo + (hi - lo) / 2;
-    (count_at(birth, mid, unit) >= target ? hi : lo) = mid;
+    (reached(mid) ? hi : lo) = mid;
   }
   if (count_at(birth, hi, unit) != target) return std::nullopt;
   return hi;
@@ -93,7 +121,7 @@ std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
     }
     std::sort(targets.begin(), targets.end());
     for (const auto& [target, celebrated] : targets) {
-      const auto second = first_second_showing(birth, unit, target, now, last);
+      const auto second = first_second_showing(birth, unit, target, current, now, last);
       if (second) out.push_back({unit, target, *second, celebrated});
     }
   }
