@@ -3,6 +3,7 @@
 // query decoding on its own.
 #include <benchmark/benchmark.h>
 
+#include "future/calendar.h"
 #include "future/handler.h"
 #include "future/milestones.h"
 #include "future/query.h"
@@ -31,6 +32,17 @@ void BM_milestones(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(milestones_ahead(birth, PRESENT));
 }
 BENCHMARK(BM_milestones);
+
+void BM_lunar_date(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(lunar_date(31433));  // 1986-01-21
+}
+BENCHMARK(BM_lunar_date);
+
+void BM_next_lunar_birthday(benchmark::State& state) {
+  const LunarDate birth = lunar_date(31433);
+  for (auto _ : state) benchmark::DoNotOptimize(next_lunar_birthday(birth, 45352));  // after 2024-03-01
+}
+BENCHMARK(BM_next_lunar_birthday);
 
 void BM_query(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(read_date_query("utm=x&date_time=%D2%BB%BE%C5&b=2"));
