@@ -97,7 +97,10 @@ int serve(const Options& o) {
     const std::string_view path = target.substr(0, question);
     const std::string_view query = question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
     apply(handle_request(req.method, path, query, present_in_server_zone()), res);
-    if (req.method != "GET" && req.method != "HEAD") res.set_header("Connection", "close");
+    // The page reads no body: a request that sent one is answered and its
+    // connection closed, so the unread bytes are never taken for a request.
+    const bool body = req.has_header("Transfer-Encoding") || req.get_header_value<std::uint64_t>("Content-Length") > 0;
+    if (body || (req.method != "GET" && req.method != "HEAD")) res.set_header("Connection", "close");
     return httplib::Server::HandlerResponse::Handled;
   });
   // What the library refuses itself (a malformed request line, a target over
