@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a step needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build run package test windows)
+# Usage: scripts/deps.sh GROUP...   (groups: build run package test web windows)
 set -euo pipefail
 
 declare -A GROUP=(
@@ -8,6 +8,9 @@ declare -A GROUP=(
   [run]="xdg-utils"
   [package]="dpkg-dev file"
   [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim"
+  # The web page's tests and benchmark: nginx in front, chromium as the browser
+  # (driven from Node.js), wrk for load, systemd-analyze for the unit.
+  [web]="nginx-light chromium wrk curl openssl ca-certificates systemd"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils fonts-arphic-uming"
 )
 
@@ -20,6 +23,11 @@ for group in "$@"; do
     fi
   done
 done
+# Node.js may come from elsewhere than Debian (with its own npm): only when
+# there is none are Debian's nodejs and npm installed.
+if [[ " $* " == *" web "* ]] && ! command -v npm >/dev/null; then
+  wanted+=(nodejs npm)
+fi
 [[ ${#wanted[@]} -eq 0 ]] && exit 0
 
 echo "Installing: ${wanted[*]}"

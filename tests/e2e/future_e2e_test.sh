@@ -42,6 +42,7 @@ spki=$(make_cert "$host" "$work")
 check "a test certificate for $host" test -n "$spki"
 https_port=$(free_port)
 http_port=$(free_port)
+while [[ $http_port == "$https_port" ]]; do http_port=$(free_port); done
 check "nginx starts from the shipped site file" \
   start_nginx "$root/packaging/future/nginx-quillora-future.conf" "$work" "$host" "$https_port" "$http_port" "$server_port"
 
@@ -95,6 +96,7 @@ check "the address stayed the program's" eq "$(fact url)" "https://$host/quillor
 check "Referrer-Policy: no-referrer" eq "$(fact headers.referrer-policy)" "no-referrer"
 check "a Content-Security-Policy" test -n "$(fact headers.content-security-policy)"
 check "nginx adds HSTS" test -n "$(fact headers.strict-transport-security)"
+check "nginx compresses (gzip), not the server (brotli)" eq "$(fact headers.content-encoding)" gzip
 check "nginx's access log has the request" grep -q 'GET /quillora/future.php ' "$work/quillora-future.access.log"
 check "... but not its query" test -z "$(grep -e 'date_time' -e "$date" "$work"/*.log)"
 

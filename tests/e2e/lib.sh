@@ -3,7 +3,11 @@
 # Usage: source lib.sh (after tests/x11/lib.sh, for check).
 
 free_port() {  # a TCP port on 127.0.0.1 that nothing listens on now
-  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 30000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return 0; }
+  done
 }
 
 wait_for_port() {  # wait_for_port PORT [TIMEOUT_S]
