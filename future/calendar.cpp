@@ -68,8 +68,10 @@ std::optional<std::int64_t> lunar_day_in_year(icu::Calendar& cal, std::int32_t y
     cal.set(UCAL_IS_LEAP_MONTH, want_leap ? 1 : 0);
     cal.set(UCAL_DATE, 1);
     const UDate t = cal.getTime(status);
-    // ICU rolls a leap month the year lacks into the next month: that is a miss.
-    if (U_FAILURE(status) || !same_month(want_leap)) return std::nullopt;
+    if (U_FAILURE(status)) return std::nullopt;
+    // ICU rolls a leap month the year lacks into the next month: that is a
+    // miss. Every year has the ordinary months, so only a leap month is checked.
+    if (want_leap && !same_month(true)) return std::nullopt;
     return day_of(t);
   };
   bool in_leap = leap;

@@ -29,41 +29,37 @@ std::int64_t count_at(DateTime birth, std::int64_t second, std::size_t unit) {
   return static_cast<std::int64_t>(报告计数(birth, datetime_of_second(second))[unit]);
 }
 
-// Average length of one step of each report line, in seconds: where to start looking.
+// Average length of one step of each report line, in seconds: where to look first.
 constexpr std::array<std::int64_t, 7> SECONDS_PER_STEP = {31556952, 2629746, 604800, 86400, 3600, 60, 1};
 
 // The first second in (from, to] whose count reaches target, or empty when
 // `to` does not reach it or the report skips the number. The count grows with
-// time, so the search gallops out from an estimate until it brackets the
-// change, then halves the bracket: exact wherever the estimate lands, and
-// a couple of report evaluations when it is good.
+// time, so halving a bracket finds it; the bracket is the estimate give or
+// take one step of the line (and a few days for years and months), widened
+// to the whole range when the report says the estimate missed. Lines of fixed step (weeks down to
+// seconds) are usually hit exactly from the previous milestone's second.
 std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t unit, std::int64_t target,
-                                                 std::int64_t current, std::int64_t from, std::int64_t to) {
+                                                 std::int64_t estimate, std::int64_t from, std::int64_t to) {
   auto reached = [&](std::int64_t s) { return count_at(birth, s, unit) >= target; };
-  const std::int64_t estimate = std::clamp(from + (target - current) * SECONDS_PER_STEP[unit], from + 1, to);
-  std::int64_t lo = from;  // not reached (the present's count is below target)
-  std::int64_t hi = to;    // reached, once checked
-  if (reached(estimate)) {
+  estimate = std::clamp(estimate, from + 1, to);
+  std::int64_t lo = from;  // not reached: the present's count is below target
+  std::int64_t hi = to;
+  if (unit >= 2 && reached(estimate) && !reached(estimate - 1)) {
+    lo = estimate - 1;
     hi = estimate;
-    for (std::int64_t step = 1; hi - step > from; step *= 2) {
-      if (!reached(hi - step)) {
-        lo = hi - step;
-        break;
-      }
-      hi -= step;
-    }
   } else {
-    lo = estimate;
-    bool found = false;
-    for (std::int64_t step = 1; lo + step < to; step *= 2) {
-      if (reached(lo + step)) {
-        hi = lo + step;
-        found = true;
-        break;
-      }
-      lo += step;
+    // Years and months vary in length by up to three days; the other lines step evenly.
+    const std::int64_t margin = SECONDS_PER_STEP[unit] + (unit < 2 ? 3 * SECONDS_PER_DAY : 2);
+    lo = std::max(from, estimate - margin);
+    hi = std::min(to, estimate + margin);
+    if (lo > from && reached(lo)) {
+      hi = lo;
+      lo = from;
+    } else if (!reached(hi)) {
+      if (hi == to || !reached(to)) return std::nullopt;
+      lo = hi;
+      hi = to;
     }
-    if (!found && !reached(to)) return std::nullopt;
   }
   while (hi - lo > 1) {
     const std::int64_t mid = lo + (hi - lo) / 2;
@@ -120,9 +116,15 @@ std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
       }
     }
     std::sort(targets.begin(), targets.end());
+    std::int64_t known_count = current;  // the last count whose second is known
+    std::int64_t known_second = now;
     for (const auto& [target, celebrated] : targets) {
-      const auto second = first_second_showing(birth, unit, target, current, now, last);
-      if (second) out.push_back({unit, target, *second, celebrated});
+      const std::int64_t estimate = known_second + (target - known_count) * SECONDS_PER_STEP[unit];
+      const auto second = first_second_showing(birth, unit, target, estimate, known_second, last);
+      if (!second) continue;  // beyond the last instant the report counts to
+      out.push_back({unit, target, *second, celebrated});
+      known_count = target;
+      known_second = *second;
     }
   }
   return out;
