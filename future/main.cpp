@@ -85,7 +85,10 @@ int serve(const Options& o) {
   httplib::Server server;
   server.new_task_queue = [] { return new httplib::ThreadPool(THREADS); };
   server.set_payload_max_length(MAX_BODY);
-  server.set_keep_alive_max_count(100);
+  // Small answers on kept-alive connections: without TCP_NODELAY each would
+  // wait for the client's delayed acknowledgement (40 ms on Linux).
+  server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(1000);
   server.set_keep_alive_timeout(5);
   server.set_read_timeout(5);
   server.set_write_timeout(5);
