@@ -181,6 +181,21 @@ TEST(LunarCalendar, DatesFromIcu) {
   EXPECT_EQ(gregorian_text(day(100, 1, 1)), "100年1月1日 星期五");  // proleptic Gregorian, no Julian switch
 }
 
+// The page composes the lunar text from ICU's names and its own table of the
+// months ICU computed; ICU's formatter on ICU's calendar is the reference,
+// every day of two centuries and a day every 9973 (some 27 years) across the whole range.
+TEST(LunarCalendar, ComposedTextMatchesIcuFormatter) {
+  int mismatches = 0;
+  auto compare = [&](std::int64_t d) {
+    const std::string got = lunar_date(d).text;
+    const std::string want = detail::lunar_text_by_formatter(d);
+    if (got != want && ++mismatches <= 5) ADD_FAILURE() << gregorian_text(d) << ": " << got << " != " << want;
+  };
+  for (std::int64_t d = day(1900, 1, 1); d <= day(2100, 12, 31); ++d) compare(d);
+  for (std::int64_t d = day(100, 3, 1); d <= day(9999, 12, 31); d += 9973) compare(d);
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST(LunarCalendar, NextLunarBirthdayRules) {
   const struct {
     std::int64_t birth, after, next;
