@@ -1,30 +1,36 @@
 #!/usr/bin/env bash
 # The "未来" button end to end, through real parts: quillora-future behind
 # nginx (the shipped site file, TLS with a self-signed certificate for the
-# program's host, on 127.0.0.1); the Linux desktop program in a private X
-# server, driven as a person would; its xdg-open hands the address to
-# $BROWSER, our browser.sh, which opens it in headless chromium mapped to
-# that nginx. The screenshots are read back by OCR.
-# Usage: future_e2e_test.sh QUILLORA QUILLORA_HEADLESS QUILLORA_FUTURE HOST SHOTS_DIR
-# Exits 77 (skipped) with the reason when a part is not installed.
+# program's host, on 127.0.0.1); a desktop program in a private X server,
+# driven as a person would: the Linux program, or the Windows one under Wine,
+# whose ShellExecute goes through winebrowser to the same xdg-open. xdg-open
+# hands the address to $BROWSER, our browser.sh, which opens it in headless
+# chromium mapped to that nginx. The screenshots are read back by OCR.
+# Usage: future_e2e_test.sh linux|windows PROGRAM QUILLORA_HEADLESS QUILLORA_FUTURE HOST SHOTS_DIR [WHY_NOT]
+# Exits 77 (skipped) with the reason when a part is not installed or built.
 set -uo pipefail
-program=$(realpath "$1")
-headless=$(realpath "$2")
-server=$(realpath "$3")
-host=$4
-shots=$5
+kind=$1
+host=$5
+shots=$6
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 skip() { echo "skipped: $1"; exit 77; }
+[[ -z ${7:-} ]] || skip "$7"
+[[ -f $2 ]] || skip "$2 was not built"
+program=$(realpath "$2")
+headless=$(realpath "$3")
+server=$(realpath "$4")
 command -v nginx >/dev/null || skip "nginx is not installed (scripts/deps.sh web)"
 [[ -x /usr/bin/chromium ]] || skip "chromium is not installed (scripts/deps.sh web)"
 [[ -d $root/tests/browser/node_modules/playwright-core ]] || skip "npm packages missing (bash tests/browser/install.sh)"
+[[ $kind == linux ]] || command -v wine >/dev/null || skip "wine is not installed (scripts/deps.sh windows)"
 mkdir -p "$shots"
 source "$root/tests/x11/lib.sh"
 source "$here/lib.sh"
 work=$(mktemp -d)
 SERVER_PID="" NGINX_PID="" XVFB_PID=""
 cleanup() {
+  [[ $kind == windows ]] && WINEPREFIX=$work/prefix wineserver -k 2>/dev/null
   [[ -n $NGINX_PID ]] && kill "$NGINX_PID" 2>/dev/null
   [[ -n $SERVER_PID ]] && kill "$SERVER_PID" 2>/dev/null
   [[ -n $XVFB_PID ]] && stop_x
@@ -33,6 +39,7 @@ cleanup() {
 }
 trap cleanup EXIT
 date=19860121
+tag=future-e2e-$kind
 
 # The page's server and nginx in front of it.
 server_port=$(free_port)
@@ -53,29 +60,47 @@ check "nginx starts from the shipped site file" \
 start_x
 mkdir -p "$work/xdg" "$work/browser"
 : >"$work/browser/urls.txt"
-env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
-  XDG_DATA_HOME="$work/xdg" XDG_DATA_DIRS="$work/xdg" XDG_CONFIG_HOME="$work/xdg" XDG_CONFIG_DIRS="$work/xdg" \
-  BROWSER="$here/browser.sh" E2E_OUT="$work/browser" E2E_SPKI="$spki" \
-  E2E_HOST_RULES="MAP $host:443 127.0.0.1:$https_port" \
-  "$program" >"$work/program.log" 2>&1 &
+browser_env=(env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID
+  XDG_DATA_HOME="$work/xdg" XDG_DATA_DIRS="$work/xdg" XDG_CONFIG_HOME="$work/xdg" XDG_CONFIG_DIRS="$work/xdg"
+  BROWSER="$here/browser.sh" E2E_OUT="$work/browser" E2E_SPKI="$spki"
+  E2E_HOST_RULES="MAP $host:443 127.0.0.1:$https_port")
+if [[ $kind == linux ]]; then
+  "${browser_env[@]}" "$program" >"$work/program.log" 2>&1 &
+else
+  # One new prefix, with the stock GUI font drawing Chinese.
+  export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+  echo disable >"$WINEPREFIX/.update-timestamp"
+  printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\n"MS Shell Dlg"="Noto Sans CJK SC"\n"MS Shell Dlg 2"="Noto Sans CJK SC"\n"Tahoma"="Noto Sans CJK SC"\n' >"$work/fonts.reg"
+  wine regedit "$work/fonts.reg" >/dev/null 2>&1
+  wineserver -w
+  "${browser_env[@]}" wine "$program" >"$work/program.log" 2>&1 &
+fi
 pid=$!
 win=$(wait_for_window '^Quillora$' 60) || { echo "not ok - the window never appeared"; exit 1; }
-sleep 0.5
+sleep 1
+# ok_box WHAT: the program's message box opened; Enter closes it.
+ok_box() {
+  local box
+  box=$(wait_for_window '^Quillora.+' 10)
+  check "$1 opens its message box" test -n "$box"
+  sleep 0.5
+  import -window root "$shots/$tag-message-box.png"
+  xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^Quillora.+' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+}
 xdotool mousemove --window "$win" 200 340 click 1
 sleep 0.3
 xdotool type --delay 80 "$date"
 xdotool mousemove --window "$win" 397 416 click 1
-box=$(wait_for_window 'Quillora.' 5)
-check "开始计算 opens its message box" test -n "$box"
-sleep 0.3
-xdotool key Return
+ok_box "开始计算"
 sleep 1.5
 xdotool mousemove --window "$win" 168 600 click 1
-box=$(wait_for_window 'Quillora.' 5)
-check "未来 opens its message box" test -n "$box"
-sleep 0.3
-import -window root "$shots/future-e2e-message-box.png"
-xdotool key Return
+ok_box "未来"
 for _ in $(seq 900); do
   [[ -f $work/browser/browse.rc ]] && break
   sleep 0.1
@@ -84,7 +109,13 @@ check "the browser ran and finished" eq "$(cat "$work/browser/browse.rc" 2>/dev/
 [[ -f $work/browser/browse.rc && $(cat "$work/browser/browse.rc") == 0 ]] || cat "$work/browser/browse.log"
 check "xdg-open handed \$BROWSER the page's address" \
   eq "$(cat "$work/browser/urls.txt")" "https://$host/quillora/future.php?date_time=$date"
+xdotool mousemove --window "$win" 700 450 click 1
+sleep 0.3
 xdotool key Escape
+for _ in $(seq 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
 wait "$pid"
 check "the program ends with exit code 0" eq "$?" 0
 
@@ -108,8 +139,8 @@ check "the next birthday is a 21 January of this year or the next" \
   grep -qE "^($this_year|$((this_year + 1)))-01-21T" <<<"$next"
 check "... not yet past" test "$(date -d "${next/T/ }" +%s)" -gt "$(($(date +%s) - 86400))"
 
-cp "$work/browser/page-1.png" "$shots/future-e2e-1.png"
-cp "$work/browser/page-2.png" "$shots/future-e2e-2.png"
+cp "$work/browser/page-1.png" "$shots/$tag-1.png"
+cp "$work/browser/page-2.png" "$shots/$tag-2.png"
 read1=$(ocr_page "$work/browser/page-1.png" 1280x1000+0+0)
 squeeze() { tr -d ' \t\n'; }
 birth_text=$(fact first.birthTime.text | squeeze)
