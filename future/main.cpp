@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <iostream>
@@ -123,6 +124,17 @@ int serve(const Options& o) {
     res.set_content("503 Service Unavailable\n", "text/plain; charset=utf-8");
   });
 
+  // Debian's libcpp-httplib listens with a backlog of 5: a burst of new
+  // connections (a proxy opens one per request) would overflow it, and each
+  // dropped handshake costs a client a second. The listening socket is taken
+  // here and its backlog raised once it is bound.
+  int listening = -1;
+  server.set_socket_options([&listening](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listening = sock;
+  });
+
   int port = o.port;
   if (port == 0) {
     port = server.bind_to_any_port(o.host);
@@ -134,6 +146,7 @@ int serve(const Options& o) {
     std::cerr << "quillora-future: cannot listen on " << o.host << ":" << o.port << "\n";
     return 1;
   }
+  if (listening >= 0) ::listen(listening, SOMAXCONN);
   const bool ipv6 = o.host.find(':') != std::string::npos;
   std::cout << "quillora-future listening on http://" << (ipv6 ? "[" + o.host + "]" : o.host) << ":" << port
             << PAGE_PATH << std::endl;
