@@ -88,7 +88,8 @@ void append_tail(std::string& out) { out += "</main>\n</body>\n</html>\n"; }
 std::optional<DateTime> next_birthday(const BirthInput& in, DateTime present) {
   const auto now = datetime_to_fields(present);
   if (!now) return std::nullopt;
-  for (std::int32_t year = now->year; year <= now->year + 1 && year <= 9999; ++year) {
+  // Two years on at most: a birth tomorrow on 1 January has its first birthday then.
+  for (std::int32_t year = now->year; year <= now->year + 2 && year <= 9999; ++year) {
     const auto january = datetime_from_fields(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0);
     if (!january) return std::nullopt;
     const DateTime birthday = 今年生日(in.box, *january);

@@ -265,9 +265,29 @@ TEST(Page, MarksEveryMomentForTheScript) {
   EXPECT_NE(body.find("data-count=\"14000\" data-unit=\"天\""), std::string::npos);  // 13919 days now
 }
 
-TEST(Page, LeapDayBirthdayIsFirstMarchInCommonYears) {
-  const std::string body = handle_request("GET", PAGE_PATH, "date_time=20000229", at(2025, 1, 1)).body;
-  EXPECT_NE(body.find("<time datetime=\"2025-03-01T00:00:01\">"), std::string::npos);
+TEST(Page, NextBirthdayEdges) {
+  const struct {
+    const char* query;
+    DateTime present;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {"date_time=20000229", at(2025, 1, 1), "<time datetime=\"2025-03-01T00:00:01\">2025年3月1日 星期六</time>，你满 25 岁",
+       "29 February is 1 March in a common year"},
+      {"date_time=20000229", at(2028, 2, 29), "<time datetime=\"2028-02-29T00:00:01\">", "and 29 February in a leap year"},
+      {"date_time=19860121", at(2025, 1, 21, 0, 0, 0), "<time datetime=\"2025-01-21T00:00:01\">",
+       "the birthday's own midnight is still before it"},
+      {"date_time=19860121", at(2025, 1, 21, 0, 0, 1), "<time datetime=\"2026-01-21T00:00:01\">",
+       "from its 00:00:01 on, the next one"},
+      {"date_time=20250101", at(2024, 12, 31, 23, 0, 0), "<time datetime=\"2026-01-01T00:00:01\">2026年1月1日 星期四</time>，你满 1 岁",
+       "born tomorrow east of the server, across the new year"},
+  };
+  for (const auto& c : cases) {
+    const std::string body = handle_request("GET", PAGE_PATH, c.query, c.present).body;
+    const std::size_t section = body.find("id=\"next-birthday\"");
+    ASSERT_NE(section, std::string::npos) << c.why;
+    EXPECT_NE(body.find(c.expected, section), std::string::npos) << c.why;
+  }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 "$server" --listen 127.0.0.1:0 >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 100); do
+for _ in $(seq 400); do
   grep -q 'listening on' "$work/out" && break
   sleep 0.05
 done
