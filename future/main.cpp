@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -90,7 +92,8 @@ int serve(const Options& o) {
   // wait for the client's delayed acknowledgement (40 ms on Linux).
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(1000);
-  server.set_keep_alive_timeout(5);
+  // An idle kept-alive connection holds a thread, and stopping waits for it.
+  server.set_keep_alive_timeout(2);
   server.set_read_timeout(5);
   server.set_write_timeout(5);
   // Every request, of any method, goes to the pure handler with the raw
@@ -151,12 +154,17 @@ int serve(const Options& o) {
   std::cout << "quillora-future listening on http://" << (ipv6 ? "[" + o.host + "]" : o.host) << ":" << port
             << PAGE_PATH << std::endl;
 
-  std::thread stopper([&server, stop_signals] {
+  std::atomic<bool> finished{false};
+  std::thread stopper([&server, &finished, stop_signals] {
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
+    // stop() does nothing before the accept loop runs: a signal that came
+    // that early waits for it.
+    while (!finished && !server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     server.stop();
   });
   const bool ok = server.listen_after_bind();
+  finished = true;
   // listen_after_bind also returns when the socket fails; wake the waiting thread then.
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
