@@ -103,7 +103,8 @@ check "the web page's package is built" test -f "$fdeb"
 documented "sudo apt install ./dist/quillora-future_${version}_amd64.deb"
 dpkg-deb -c "$fdeb" | awk '{print $6}' >"$work/future-contents.txt"
 for f in ./usr/bin/quillora-future ./usr/lib/systemd/system/quillora-future.service \
-         ./usr/share/doc/quillora-future/examples/nginx-quillora-future.conf ./usr/share/doc/quillora-future/copyright; do
+         ./usr/share/doc/quillora-future/examples/nginx-quillora-future.conf ./usr/share/doc/quillora-future/copyright \
+         ./usr/share/man/man8/quillora-future.8.gz; do
   check "quillora-future holds $f" grep -qxF "$f" "$work/future-contents.txt"
 done
 depends=$(dpkg-deb -f "$fdeb" Depends)
