@@ -23,7 +23,11 @@ check "a --now that is no time is a usage error" test "$(status_of "$server" --r
 # At 2024-03-01 20:00 UTC it is already 2 March 10:00 on Kiritimati (UTC+14)
 # but 1 March 12:00 in Los Angeles: 3 March is the day after the server's
 # today in the first zone and two days after it in the second.
-render_in() { TZ=UTC faketime -f '2024-03-01 20:00:00' "$server" --time-zone "$1" --render "date_time=$2"; }
+# faketime preloads itself; a sanitizer build is told to accept that.
+render_in() {
+  ASAN_OPTIONS=verify_asan_link_order=0 TZ=UTC faketime -f '2024-03-01 20:00:00' \
+    "$server" --time-zone "$1" --render "date_time=$2"
+}
 check "Kiritimati's tomorrow is accepted" bash -c '! grep -q "id=\"error\"" <<<"$1"' _ "$(render_in Pacific/Kiritimati 20240303)"
 check "Los Angeles's day after tomorrow is in the future" \
   bash -c 'grep -q "这个出生日期还没有到" <<<"$1"' _ "$(render_in America/Los_Angeles 20240303)"
