@@ -12,6 +12,7 @@
 #include "future/milestones.h"
 #include "future/page.h"
 #include "future/query.h"
+#include "app/report.h"
 
 namespace {
 
@@ -83,6 +84,21 @@ TEST(RoundNumber, TwoSignificantDigitsThenZeros) {
       {2999999999, 3000000000, "past 32 bits"},
   };
   for (const auto& c : cases) EXPECT_EQ(next_round_number(c.count), c.next) << c.why;
+}
+
+// At the end of the range the report stops counting (9999-12-31 00:00:00):
+// what it cannot reach is left out, and what is shown is still exact.
+TEST(Milestones, ClampedRangeEnd) {
+  const DateTime birth = at(9999, 12, 1, 0, 0, 1);
+  const DateTime present = at(9999, 12, 30, 12, 0, 0);
+  const auto list = milestones_ahead(birth, present);
+  ASSERT_FALSE(list.empty());
+  for (const Milestone& m : list) {
+    EXPECT_LE(m.second, second_of(DATETIME_MAX));
+    EXPECT_EQ(报告计数(birth, datetime_of_second(m.second))[m.unit], static_cast<double>(m.count));
+    EXPECT_LT(报告计数(birth, datetime_of_second(m.second - 1))[m.unit], static_cast<double>(m.count));
+    EXPECT_GE(m.unit, 3u) << "no year, month or week line reaches a round number in the last month";
+  }
 }
 
 TEST(Escaping, EveryMarkupCharacter) {
