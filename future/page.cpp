@@ -170,11 +170,18 @@ void append_milestones(std::string& out, const BirthInput& in, DateTime present)
     out += countdown_text(nearest->second - second_of(present));
     out += "</p>\n";
   }
+  // A birth the server's clock has not reached yet (a visitor east of it):
+  // the report would count below zero, so no present counts are shown.
+  const bool started = present >= in.birth;
+  if (!started) out += "<p class=\"caption\">按服务器的时间你还没出生，所以这里不显示此刻的计数；下面的时刻都是本地时间。</p>\n";
   std::size_t i = 0;
   for (std::size_t unit = 0; unit < UNIT_NAMES.size(); ++unit) {
     const std::string name(UNIT_NAMES[unit]);
-    out += "<h3>" + name + "</h3>\n<p class=\"caption\">此刻 " +
-           std::to_string(static_cast<std::int64_t>(counts[unit])) + " " + name + "</p>\n<ul>\n";
+    out += "<h3>" + name + "</h3>\n";
+    if (started) {
+      out += "<p class=\"caption\">此刻 " + std::to_string(static_cast<std::int64_t>(counts[unit])) + " " + name + "</p>\n";
+    }
+    out += "<ul>\n";
     bool any = false;
     for (; i < list.size() && list[i].unit == unit; ++i) {
       const Milestone& m = list[i];
