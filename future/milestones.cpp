@@ -36,8 +36,9 @@ constexpr std::array<std::int64_t, 7> SECONDS_PER_STEP = {31556952, 2629746, 604
 // `to` does not reach it or the report skips the number. The count grows with
 // time, so halving a bracket finds it; the bracket is the estimate give or
 // take one step of the line (and a few days for years and months), widened
-// to the whole range when the report says the estimate missed. Lines of fixed step (weeks down to
-// seconds) are usually hit exactly from the previous milestone's second.
+// to the whole range when the report says the estimate missed. Lines of
+// fixed step (weeks down to seconds) are usually hit exactly from the
+// previous milestone's second.
 std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t unit, std::int64_t target,
                                                  std::int64_t estimate, std::int64_t from, std::int64_t to) {
   auto reached = [&](std::int64_t s) { return count_at(birth, s, unit) >= target; };
