@@ -6,6 +6,7 @@
 #include <unicode/ustring.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "app/report.h"

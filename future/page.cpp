@@ -1,5 +1,6 @@
 #include "future/page.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
