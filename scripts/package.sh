@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the Linux program: dist/quillora_VERSION_amd64.deb.
+# Builds the Debian packages: dist/quillora_VERSION_amd64.deb (the desktop
+# program) and dist/quillora-future_VERSION_amd64.deb (the server of the web
+# page that its "未来" button opens, with a systemd unit and an nginx site).
+# QUILLORA_BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build=${QUILLORA_BUILD_DIR:-build}
 scripts/deps.sh build run package
-cmake -S . -B build >/dev/null
-cmake --build build -j"$(nproc)" --target quillora quillora_docs
-rm -rf build/package
-(cd build && cpack -G DEB -B "$PWD/package" >/dev/null)
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target quillora quillora_docs quillora-future quillora_future_docs
+rm -rf "$build/package"
+(cd "$build" && cpack -G DEB -B "$PWD/package" >/dev/null)
 mkdir -p dist
-deb=$(ls build/package/quillora_*_amd64.deb)
-cp "$deb" dist/
-echo "Debian package: dist/$(basename "$deb")"
-echo "Install it with: sudo apt install ./dist/$(basename "$deb")"
+for name in quillora quillora-future; do
+  deb=$(ls "$build"/package/${name}_*_amd64.deb)
+  cp "$deb" dist/
+  echo "Debian package: dist/$(basename "$deb")"
+done
+echo "Install them with: sudo apt install ./dist/$(basename "$(ls "$build"/package/quillora_*_amd64.deb)")" \
+  "./dist/$(basename "$(ls "$build"/package/quillora-future_*_amd64.deb)")"

@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/deps.sh build run package test windows piuparts
+scripts/deps.sh build run package test web windows piuparts
+bash tests/browser/install.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=ON >/dev/null
 cmake --build build -j"$jobs"

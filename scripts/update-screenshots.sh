@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Copies the X-server test's screenshots of both pages to DEST (default docs/),
-# where the README shows them. Run the tests first (bash scripts/test.sh).
+# Copies the X-server test's screenshots of both pages and the browser test's
+# of the web page to DEST (default docs/), where the README shows them. Run
+# the tests first (bash scripts/test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dest=${1:-docs}
@@ -9,5 +10,10 @@ for page in entry result; do
   src=build/screenshots/linux-$page.png
   [[ -f $src ]] || { echo "update-screenshots.sh: $src is missing; run bash scripts/test.sh" >&2; exit 1; }
   cp "$src" "$dest/$page-page.png"
+done
+# The web page at a phone's and a desktop's width, from the browser test.
+for width in 1280 360; do
+  src=build/screenshots/future-page-$width.png
+  [[ -f $src ]] && cp "$src" "$dest/future-page-$width.png"
 done
 echo "Screenshots in $dest/"

@@ -2,11 +2,13 @@
 # Runs the commands that the README gives, exactly as it gives them, and checks
 # what each promises: the run command opens the window (and says so when there
 # is no display), the install that follows it lays out files that the validators accept, the
-# package is whole and its program starts, the Windows build makes its zip.
+# package is whole and its program starts, the web page's server answers and
+# its package installs, the Windows build makes its zip.
 # The test command itself is the one running this. Run from scripts/test.sh.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source tests/x11/lib.sh
+source tests/e2e/lib.sh
 work=$(mktemp -d)
 start_x
 trap 'stop_x; rm -rf "$work"' EXIT
@@ -65,6 +67,10 @@ check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$
 appstream_ok() { appstreamcli validate --no-net "$1" >"$work/appstream.txt" 2>&1 || { cat "$work/appstream.txt"; return 1; }; }
 check "appstreamcli accepts the metainfo" appstream_ok "$work/prefix/share/metainfo/$id.metainfo.xml"
 check "the installed program prints its version" grep -q '^Quillora ' <("$work/prefix/bin/quillora" --version)
+for f in bin/quillora-future lib/systemd/system/quillora-future.service \
+         share/doc/quillora-future/examples/nginx-quillora-future.conf; do
+  check "installed $f" test -f "$work/prefix/$f"
+done
 
 # The Debian package.
 documented "bash scripts/package.sh"
@@ -103,6 +109,55 @@ else
   echo "skipped - installing with apt (needs root, and quillora not already installed)"
 fi
 
+# The web page's package beside it.
+fdeb=dist/quillora-future_${version}_amd64.deb
+check "the web page's package is built" test -f "$fdeb"
+documented "sudo apt install ./dist/quillora-future_${version}_amd64.deb"
+dpkg-deb -c "$fdeb" | awk '{print $6}' >"$work/future-contents.txt"
+for f in ./usr/bin/quillora-future ./usr/lib/systemd/system/quillora-future.service \
+         ./usr/share/doc/quillora-future/examples/nginx-quillora-future.conf ./usr/share/doc/quillora-future/copyright \
+         ./usr/share/man/man8/quillora-future.8.gz; do
+  check "quillora-future holds $f" grep -qxF "$f" "$work/future-contents.txt"
+done
+depends=$(dpkg-deb -f "$fdeb" Depends)
+for dep in libcpp-httplib0.11 libicu72 libc6; do
+  check "quillora-future Depends names $dep" grep -q "\b$dep\b" <<<"$depends"
+done
+lintian --fail-on error "$fdeb" >"$work/lintian-future.txt" 2>&1
+check "lintian finds no error in quillora-future" eq "$?" 0
+grep '^E:' "$work/lintian-future.txt"
+if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' quillora-future 2>/dev/null | grep -q 'install ok installed'; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$fdeb" >"$work/apt-future.txt" 2>&1
+  check "apt installs quillora-future" eq "$?" 0
+  check "the installed server prints its version" grep -q '^quillora-future ' <(quillora-future --version)
+  systemd-analyze verify /usr/lib/systemd/system/quillora-future.service >"$work/verify.txt" 2>&1
+  check "systemd-analyze verify accepts the installed unit" eq "$?$(cat "$work/verify.txt")" 0
+  DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quillora-future >>"$work/apt-future.txt" 2>&1
+  check "apt removes quillora-future again" test ! -e /usr/bin/quillora-future
+else
+  echo "skipped - installing quillora-future with apt (needs root, and it not already installed)"
+fi
+
+# The web page served locally: the command prints the address, the page
+# answers there, and the command stops on SIGTERM.
+documented "bash scripts/run-future.sh"
+port=$(free_port)
+bash scripts/run-future.sh "$port" >"$work/future.txt" 2>&1 &
+pid=$!
+for _ in $(seq 1200); do
+  grep -q 'date_time=' "$work/future.txt" && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+address=$(grep -o "http://127.0.0.1:$port/quillora/future.php?date_time=[0-9]*" "$work/future.txt" | head -n 1)
+check "run-future.sh prints the page's address" test -n "$address"
+check "the page answers there" eq "$(curl -sS -o "$work/future.html" -w '%{http_code}' "$address")" 200
+check "... with the birth date read back" grep -q '1986年1月21日 星期二' "$work/future.html"
+kill "$pid"
+wait "$pid"
+check "run-future.sh stops with exit code 0" eq "$?" 0
+check "... and its server with it" test -z "$(curl -s "$address" 2>/dev/null)"
+
 # The Windows build and its zip.
 documented "bash scripts/build-windows.sh"
 bash scripts/build-windows.sh >/dev/null
@@ -126,10 +181,12 @@ documented "bash scripts/update-screenshots.sh"
 if [[ -f build/screenshots/linux-result.png ]]; then
   bash scripts/update-screenshots.sh "$work/docs" >/dev/null
   check "the screenshot script copies both pages" test -f "$work/docs/entry-page.png" -a -f "$work/docs/result-page.png"
+  [[ -f build/screenshots/future-page-1280.png ]] &&
+    check "... and the web page at both widths" test -f "$work/docs/future-page-1280.png" -a -f "$work/docs/future-page-360.png"
 fi
-for page in entry result; do
-  check "the README shows docs/$page-page.png" grep -qF "docs/$page-page.png" README.md
-  check "docs/$page-page.png is committed" git ls-files --error-unmatch "docs/$page-page.png"
+for page in entry-page result-page future-page-1280 future-page-360; do
+  check "the README shows docs/$page.png" grep -qF "docs/$page.png" README.md
+  check "docs/$page.png is committed" git ls-files --error-unmatch "docs/$page.png"
 done
 
 documented "bash scripts/test.sh"

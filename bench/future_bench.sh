@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Load on the web page's server beside nginx, on this machine in one run:
+#   wrk -t2 -c64 -d10s --latency against quillora-future answering the page
+#   for 19860121, then against nginx serving a static file of the same bytes
+#   (the page itself, saved once); requests per second, p99 latency, errors,
+#   and the server's resident memory (VmRSS) before and after each 100 000
+#   requests. Both listen on 127.0.0.1 only; nginx runs unprivileged from a
+#   private configuration with its default worker count and no access log.
+# Usage: bench/future_bench.sh [QUILLORA_FUTURE] [SECONDS]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+server=$(realpath "${1:-build/future/quillora-future}")
+seconds=${2:-10}
+source tests/e2e/lib.sh
+for tool in wrk nginx curl; do
+  command -v "$tool" >/dev/null || { echo "future_bench.sh: $tool is missing (scripts/deps.sh web)" >&2; exit 1; }
+done
+work=$(mktemp -d)
+SERVER_PID="" NGINX_PID=""
+cleanup() {
+  [[ -n $NGINX_PID ]] && kill "$NGINX_PID" 2>/dev/null
+  [[ -n $SERVER_PID ]] && kill "$SERVER_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+server_port=$(free_port)
+start_server "$server" "$server_port" "$work/server.log" || { cat "$work/server.log" >&2; exit 1; }
+page="http://127.0.0.1:$server_port/quillora/future.php?date_time=19860121"
+mkdir -p "$work/www/quillora" "$work/tmp"
+# nginx started by root serves as the unprivileged user nobody: the files must be readable.
+chmod 755 "$work" "$work/www" "$work/www/quillora"
+curl -sS -o "$work/www/quillora/future.html" "$page" || exit 1
+chmod 644 "$work/www/quillora/future.html"
+size=$(stat -c %s "$work/www/quillora/future.html")
+
+nginx_port=$(free_port)
+while [[ $nginx_port == "$server_port" ]]; do nginx_port=$(free_port); done
+cat >"$work/nginx.conf" <<CONF
+daemon off;
+worker_processes auto;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log warn;
+events { worker_connections 1024; }
+http {
+    access_log off;
+    sendfile on;
+    default_type text/html;
+    client_body_temp_path $work/tmp/body;
+    proxy_temp_path $work/tmp/proxy;
+    fastcgi_temp_path $work/tmp/fastcgi;
+    uwsgi_temp_path $work/tmp/uwsgi;
+    scgi_temp_path $work/tmp/scgi;
+    server {
+        listen 127.0.0.1:$nginx_port;
+        root $work/www;
+    }
+}
+CONF
+nginx -c "$work/nginx.conf" -p "$work" >"$work/nginx.out" 2>&1 &
+NGINX_PID=$!
+wait_for_port "$nginx_port" 10 || { cat "$work/nginx.out" "$work/nginx-error.log" >&2; exit 1; }
+static="http://127.0.0.1:$nginx_port/quillora/future.html"
+[[ $(curl -sS -o /dev/null -w '%{size_download}' "$static") == "$size" ]] || { echo "static copy differs in size" >&2; exit 1; }
+
+rss() { awk '/^VmRSS/ {print $2}' "/proc/$SERVER_PID/status"; }  # kB
+# run_wrk URL SECONDS OUT: prints "requests rps p99 errors"
+run_wrk() {
+  wrk -t2 -c64 -d"$2"s --latency "$1" >"$3" 2>&1
+  awk '/requests in/ {req = $1}
+       /^Requests\/sec/ {rps = $2}
+       $1 == "99%" {p99 = $2}
+       /Non-2xx or 3xx/ {err += $NF}
+       /Socket errors/ {gsub(",", ""); err += $4 + $6 + $8 + $10}
+       END {printf "%s %s %s %d\n", req, rps, p99, err}' "$3"
+}
+ms() {  # wrk's latency (850.00us, 2.31ms, 1.02s) in milliseconds
+  awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) v /= 1000; else if (t ~ /ms$/) v = v; else if (t ~ /s$/) v *= 1000; printf "%.2f", v }'
+}
+
+echo "quillora-future $("$server" --version | awk '{print $2}') vs nginx $(nginx -v 2>&1 | sed 's/.*nginx\///'), page of $size bytes, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+rss_start=$(rss)
+read -r s_req s_rps s_p99 s_err < <(run_wrk "$page" "$seconds" "$work/wrk-server.txt")
+read -r n_req n_rps n_p99 n_err < <(run_wrk "$static" "$seconds" "$work/wrk-nginx.txt")
+printf '%-28s %12s %10s %8s %10s\n' "wrk -t2 -c64 -d${seconds}s" "requests/s" "p99 ms" "errors" "requests"
+printf '%-28s %12s %10s %8s %10s\n' "quillora-future (page)" "$s_rps" "$(ms "$s_p99")" "$s_err" "$s_req"
+printf '%-28s %12s %10s %8s %10s\n' "nginx (static, same bytes)" "$n_rps" "$(ms "$n_p99")" "$n_err" "$n_req"
+echo "rate ratio quillora-future / nginx: $(awk -v a="$s_rps" -v b="$n_rps" 'BEGIN {printf "%.2f", a / b}')," \
+  "p99 ratio: $(awk -v a="$(ms "$s_p99")" -v b="$(ms "$n_p99")" 'BEGIN {printf "%.2f", a / b}')"
+
+# Memory over further rounds of 100 000 requests each, counted by wrk.
+echo "VmRSS of quillora-future: $rss_start kB at start (one request served)"
+served=$s_req
+total_err=$s_err
+for round in 1 2; do
+  while ((served < round * 100000 + s_req)); do
+    read -r req _ _ err < <(run_wrk "$page" 3 "$work/wrk-memory.txt")
+    served=$((served + req))
+    total_err=$((total_err + err))
+  done
+  echo "VmRSS of quillora-future: $(rss) kB after $served requests"
+done
+echo "errors over all $served requests to quillora-future: $total_err"

@@ -1,0 +1,235 @@
+#include "future/calendar.h"
+
+#include <unicode/calendar.h>
+#include <unicode/dtfmtsym.h>
+#include <unicode/numfmt.h>
+#include <unicode/smpdtfmt.h>
+#include <unicode/timezone.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+#include "datetime/datetime.h"
+
+namespace {
+
+constexpr double MS_PER_DAY = 86400000.0;
+constexpr std::int64_t UNIX_EPOCH_DAY = 25569;  // 1970-01-01 in days since 1899-12-30
+constexpr std::int64_t LAST_DAY = 2958465;       // 9999-12-31
+// ICU's continuous Chinese year is the Gregorian year plus this from the
+// Chinese new year on (1986-02-09 starts 4623, 丙寅).
+constexpr std::int32_t CHINESE_YEAR_OFFSET = 2637;
+
+// ICU objects are costly to make and not thread-safe to share: one set per
+// server thread, made on first use. They hold no request data between calls.
+struct IcuParts {
+  std::unique_ptr<icu::Calendar> chinese;
+  std::unique_ptr<icu::SimpleDateFormat> lunar_format;
+  std::unique_ptr<icu::DateFormatSymbols> chinese_symbols;
+  std::unique_ptr<icu::DateFormatSymbols> gregorian_symbols;
+  std::unique_ptr<icu::NumberFormat> day_numbers;  // ICU's "hanidays": 初一 .. 三十
+  bool ok = false;
+
+  IcuParts() {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale chinese_locale("zh_CN@calendar=chinese");
+    // Days are civil days, so the calendar works in UTC and is fed UTC midnights.
+    chinese.reset(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), chinese_locale, status));
+    lunar_format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"U年MMMd"),
+                                                           icu::UnicodeString(u"d=hanidays"), chinese_locale, status);
+    chinese_symbols = std::make_unique<icu::DateFormatSymbols>(chinese_locale, "chinese", status);
+    gregorian_symbols = std::make_unique<icu::DateFormatSymbols>(icu::Locale("zh_CN"), status);
+    day_numbers.reset(icu::NumberFormat::createInstance(icu::Locale("zh@numbers=hanidays"), status));
+    ok = U_SUCCESS(status) && chinese && day_numbers;
+  }
+};
+
+IcuParts& icu_parts() {
+  thread_local IcuParts parts;
+  return parts;
+}
+
+UDate udate_of(std::int64_t day) { return static_cast<double>(day - UNIX_EPOCH_DAY) * MS_PER_DAY; }
+std::int64_t day_of(UDate d) { return static_cast<std::int64_t>(std::floor(d / MS_PER_DAY)) + UNIX_EPOCH_DAY; }
+
+std::string utf8(const icu::UnicodeString& s) {
+  std::string out;
+  s.toUTF8String(out);
+  return out;
+}
+
+// The months of one Chinese year as ICU's calendar has them. Each of ICU's
+// Chinese-calendar conversions is astronomy (tens of microseconds), so a
+// year is worked out once per process and kept: calendar facts only.
+struct ChineseYear {
+  std::int32_t extended_year = 0;
+  std::int32_t cyclic_year = 0;           // 1..60, 1 甲子
+  std::int32_t months = 0;                // 12, or 13 with a leap month
+  std::array<std::int64_t, 14> start{};   // first day of each month; start[months] begins the next year
+  std::array<std::int32_t, 13> number{};  // 1..12
+  std::array<bool, 13> leap{};
+};
+
+std::optional<ChineseYear> work_out_year(icu::Calendar& cal, std::int32_t extended_year) {
+  UErrorCode status = U_ZERO_ERROR;
+  ChineseYear y;
+  y.extended_year = extended_year;
+  cal.clear();
+  cal.set(UCAL_EXTENDED_YEAR, extended_year);
+  cal.set(UCAL_MONTH, 0);
+  cal.set(UCAL_IS_LEAP_MONTH, 0);
+  cal.set(UCAL_DATE, 1);
+  std::int64_t day = day_of(cal.getTime(status));
+  y.cyclic_year = cal.get(UCAL_YEAR, status);
+  for (; y.months < 13; ++y.months) {
+    cal.setTime(udate_of(day), status);
+    if (cal.get(UCAL_EXTENDED_YEAR, status) != extended_year) break;
+    y.start[y.months] = day;
+    y.number[y.months] = cal.get(UCAL_MONTH, status) + 1;
+    y.leap[y.months] = cal.get(UCAL_IS_LEAP_MONTH, status) != 0;
+    // A month has 29 or 30 days: the 30th day is the next month's first or not.
+    cal.setTime(udate_of(day + 29), status);
+    day += cal.get(UCAL_DATE, status) == 1 ? 29 : 30;
+  }
+  y.start[y.months] = day;
+  if (U_FAILURE(status) || y.months < 12) return std::nullopt;
+  return y;
+}
+
+// The process-wide table of worked-out years, read by every server thread.
+const ChineseYear* chinese_year(std::int32_t extended_year) {
+  static std::shared_mutex mutex;
+  static std::unordered_map<std::int32_t, std::unique_ptr<const ChineseYear>> years;
+  {
+    std::shared_lock lock(mutex);
+    if (const auto it = years.find(extended_year); it != years.end()) return it->second.get();
+  }
+  IcuParts& icu = icu_parts();
+  if (!icu.ok) return nullptr;
+  auto year = work_out_year(*icu.chinese, extended_year);
+  if (!year) return nullptr;
+  std::unique_lock lock(mutex);
+  auto [it, added] = years.try_emplace(extended_year, std::make_unique<const ChineseYear>(*year));
+  return it->second.get();
+}
+
+struct ChinesePlace {
+  const ChineseYear* year = nullptr;
+  std::int32_t month = 0;  // index into year->start
+};
+
+// The Chinese year and month a day lies in.
+ChinesePlace chinese_place(std::int64_t day) {
+  const auto f = datetime_to_fields(static_cast<double>(day));
+  if (!f) return {};
+  for (const std::int32_t extended_year : {f->year + CHINESE_YEAR_OFFSET, f->year + CHINESE_YEAR_OFFSET - 1}) {
+    const ChineseYear* y = chinese_year(extended_year);
+    if (!y || day < y->start[0] || day >= y->start[y->months]) continue;
+    std::int32_t m = 0;
+    while (day >= y->start[m + 1]) ++m;
+    return {y, m};
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string weekday_text(std::int64_t day) {
+  const auto f = datetime_to_fields(static_cast<double>(day));
+  IcuParts& icu = icu_parts();
+  if (!f || !icu.ok) return {};
+  std::int32_t count = 0;
+  const icu::UnicodeString* names = icu.gregorian_symbols->getWeekdays(count);
+  // ICU's weekday array is indexed by UCAL_SUNDAY (1) .. UCAL_SATURDAY (7), as day_of_week is.
+  return f->day_of_week < count ? utf8(names[f->day_of_week]) : std::string{};
+}
+
+std::string gregorian_text(std::int64_t day) {
+  const auto f = datetime_to_fields(static_cast<double>(day));
+  if (!f) return {};
+  return std::to_string(f->year) + "年" + std::to_string(f->month) + "月" + std::to_string(f->day) + "日 " +
+         weekday_text(day);
+}
+
+LunarDate lunar_date(std::int64_t day) {
+  LunarDate out;
+  IcuParts& icu = icu_parts();
+  const ChinesePlace place = chinese_place(day);
+  if (!icu.ok || !place.year) return out;
+  const ChineseYear& y = *place.year;
+  out.extended_year = y.extended_year;
+  out.month = y.number[place.month];
+  out.leap_month = y.leap[place.month];
+  out.day = static_cast<std::int32_t>(day - y.start[place.month]) + 1;
+
+  // The words of ICU's pattern "U年MMMd" with d in hanidays, from ICU's own data.
+  std::int32_t count = 0;
+  const icu::UnicodeString* year_names =
+      icu.chinese_symbols->getYearNames(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
+  if (count != 60 || y.cyclic_year < 1 || y.cyclic_year > 60) return out;
+  icu::UnicodeString text = year_names[y.cyclic_year - 1];
+  text.append(u'年');
+  const icu::UnicodeString* months =
+      icu.chinese_symbols->getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
+  if (count != 12) return out;
+  icu::UnicodeString month = months[out.month - 1];
+  if (out.leap_month) {
+    const icu::UnicodeString* leap_patterns = icu.chinese_symbols->getLeapMonthPatterns(count);
+    if (count <= icu::DateFormatSymbols::kLeapMonthPatternFormatAbbrev) return out;
+    icu::UnicodeString pattern = leap_patterns[icu::DateFormatSymbols::kLeapMonthPatternFormatAbbrev];
+    month = pattern.findAndReplace(u"{0}", month);
+  }
+  text.append(month);
+  icu.day_numbers->format(out.day, text);
+  out.text = utf8(text);
+  const icu::UnicodeString* zodiac =
+      icu.chinese_symbols->getZodiacNames(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
+  if (count == 12) out.zodiac = utf8(zodiac[(y.cyclic_year - 1) % 12]);
+  return out;
+}
+
+std::optional<std::int64_t> next_lunar_birthday(const LunarDate& birth, std::int64_t after) {
+  if (birth.month == 0 || after >= LAST_DAY) return std::nullopt;
+  const ChinesePlace now = chinese_place(after);
+  if (!now.year) return std::nullopt;
+  // The lunar year of `after` may already be past the birthday: the next year then has it.
+  for (std::int32_t year = now.year->extended_year; year <= now.year->extended_year + 1; ++year) {
+    if (year <= birth.extended_year) continue;
+    const ChineseYear* y = chinese_year(year);
+    if (!y) return std::nullopt;
+    std::int32_t m = -1;
+    for (std::int32_t i = 0; i < y->months; ++i) {
+      if (y->number[i] != birth.month) continue;
+      if (y->leap[i] == birth.leap_month) {
+        m = i;
+        break;
+      }
+      if (!y->leap[i]) m = i;  // the ordinary month, kept unless the leap month itself is found
+    }
+    if (m < 0) return std::nullopt;
+    const std::int64_t length = y->start[m + 1] - y->start[m];
+    const std::int64_t day = y->start[m] + (birth.day < length ? birth.day : length) - 1;
+    if (day > LAST_DAY) return std::nullopt;
+    if (day > after) return day;
+  }
+  return std::nullopt;
+}
+
+namespace detail {
+
+std::string lunar_text_by_formatter(std::int64_t day) {
+  IcuParts& icu = icu_parts();
+  if (!icu.ok) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  icu.chinese->setTime(udate_of(day), status);
+  icu::UnicodeString text;
+  icu::FieldPosition position;
+  icu.lunar_format->format(*icu.chinese, text, position);
+  return U_SUCCESS(status) ? utf8(text) : std::string{};
+}
+
+}  // namespace detail

@@ -1,0 +1,27 @@
+#pragma once
+// The web page's server as a pure function: a request and the present in, a
+// response out. No sockets, no clock, no files: the HTTP server around it,
+// the tests and the fuzz target all call it the same way.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "datetime/datetime.h"
+
+struct Response {
+  int status = 200;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+};
+
+inline constexpr std::string_view PAGE_PATH = "/quillora/future.php";
+
+// method as sent ("GET"), path without the query, raw_query undecoded (what
+// follows the first "?"), present the wall-clock time in the server's zone.
+// HEAD gets GET's headers and body; the HTTP layer leaves the body out.
+Response handle_request(std::string_view method, std::string_view path, std::string_view raw_query,
+                        DateTime present);
+
+// The headers every answer carries, errors from the HTTP layer too.
+const std::vector<std::pair<std::string, std::string>>& safety_headers();

@@ -1,0 +1,132 @@
+#include "future/milestones.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <initializer_list>
+#include <span>
+
+#include "app/report.h"
+
+namespace {
+
+constexpr std::int64_t SECONDS_PER_DAY = 86400;
+
+// Numbers people mark, per report line: 100 years; 1000 months; 1000 and 5000
+// weeks; 10000, 20000 and 30000 days; 100000 and 500000 hours; 10, 20 and 30
+// million minutes; 1, 2 and 3 billion seconds.
+constexpr std::array<std::initializer_list<std::int64_t>, 7> CELEBRATED = {{
+    {100},
+    {1000},
+    {1000, 5000},
+    {10000, 20000, 30000},
+    {100000, 500000},
+    {10000000, 20000000, 30000000},
+    {1000000000, 2000000000, 3000000000},
+}};
+
+std::int64_t count_at(DateTime birth, std::int64_t second, std::size_t unit) {
+  return static_cast<std::int64_t>(报告计数(birth, datetime_of_second(second))[unit]);
+}
+
+// Average length of one step of each report line, in seconds: where to look first.
+constexpr std::array<std::int64_t, 7> SECONDS_PER_STEP = {31556952, 2629746, 604800, 86400, 3600, 60, 1};
+
+// The first second in (from, to] whose count reaches target, or empty when
+// `to` does not reach it or the report skips the number. The count grows with
+// time, so halving a bracket finds it; the bracket is the estimate give or
+// take one step of the line (and a few days for years and months), widened
+// to the whole range when the report says the estimate missed. Lines of
+// fixed step (weeks down to seconds) are usually hit exactly from the
+// previous milestone's second.
+std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t unit, std::int64_t target,
+                                                 std::int64_t estimate, std::int64_t from, std::int64_t to) {
+  auto reached = [&](std::int64_t s) { return count_at(birth, s, unit) >= target; };
+  estimate = std::clamp(estimate, from + 1, to);
+  std::int64_t lo = from;  // not reached: the present's count is below target
+  std::int64_t hi = to;
+  if (unit >= 2 && reached(estimate) && !reached(estimate - 1)) {
+    lo = estimate - 1;
+    hi = estimate;
+  } else {
+    // Years and months vary in length by up to three days; the other lines step evenly.
+    const std::int64_t margin = SECONDS_PER_STEP[unit] + (unit < 2 ? 3 * SECONDS_PER_DAY : 2);
+    lo = std::max(from, estimate - margin);
+    hi = std::min(to, estimate + margin);
+    if (lo > from && reached(lo)) {
+      hi = lo;
+      lo = from;
+    } else if (!reached(hi)) {
+      if (hi == to || !reached(to)) return std::nullopt;
+      lo = hi;
+      hi = to;
+    }
+  }
+  while (hi - lo > 1) {
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    (reached(mid) ? hi : lo) = mid;
+  }
+  if (count_at(birth, hi, unit) != target) return std::nullopt;
+  return hi;
+}
+
+}  // namespace
+
+std::int64_t next_round_number(std::int64_t count) noexcept {
+  if (count < 10) return 10;
+  // Step: 10^(digits - 2) for counts of three digits or more, 10 below that.
+  std::int64_t step = 10;
+  for (std::int64_t n = count; n >= 1000; n /= 10) step *= 10;
+  return (count / step + 1) * step;
+}
+
+std::int64_t second_of(DateTime v) noexcept {
+  const auto f = datetime_to_fields(v);
+  const auto day = static_cast<std::int64_t>(std::floor(linear_days(v) + 0.5 / SECONDS_PER_DAY));
+  if (!f) return 0;
+  return day * SECONDS_PER_DAY + f->hour * 3600 + f->minute * 60 + f->second;
+}
+
+DateTime datetime_of_second(std::int64_t s) noexcept {
+  const std::int64_t day = s >= 0 ? s / SECONDS_PER_DAY : -((-s + SECONDS_PER_DAY - 1) / SECONDS_PER_DAY);
+  const std::int64_t rest = s - day * SECONDS_PER_DAY;  // [0, 86399]
+  const auto f = datetime_to_fields(static_cast<double>(day));
+  if (!f) return INVALID_DATETIME;
+  const auto v = datetime_from_fields(static_cast<std::uint16_t>(f->year), static_cast<std::uint16_t>(f->month),
+                                      static_cast<std::uint16_t>(f->day), static_cast<std::uint16_t>(rest / 3600),
+                                      static_cast<std::uint16_t>(rest / 60 % 60), static_cast<std::uint16_t>(rest % 60));
+  return v ? *v : INVALID_DATETIME;
+}
+
+std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
+  std::vector<Milestone> out;
+  const std::int64_t now = second_of(present);
+  const std::int64_t last = second_of(DATETIME_MAX);
+  if (now >= last) return out;
+  const auto counts = 报告计数(birth, present);
+  for (std::size_t unit = 0; unit < 报告单位.size(); ++unit) {
+    const auto current = static_cast<std::int64_t>(counts[unit]);
+    std::vector<std::pair<std::int64_t, bool>> targets{{next_round_number(current), false}};
+    for (const std::int64_t n : CELEBRATED[unit]) {
+      if (n <= current) continue;
+      auto same = std::find_if(targets.begin(), targets.end(), [n](const auto& t) { return t.first == n; });
+      if (same != targets.end()) {
+        same->second = true;
+      } else {
+        targets.emplace_back(n, true);
+      }
+    }
+    std::sort(targets.begin(), targets.end());
+    std::int64_t known_count = current;  // the last count whose second is known
+    std::int64_t known_second = now;
+    for (const auto& [target, celebrated] : targets) {
+      const std::int64_t estimate = known_second + (target - known_count) * SECONDS_PER_STEP[unit];
+      const auto second = first_second_showing(birth, unit, target, estimate, known_second, last);
+      if (!second) continue;  // beyond the last instant the report counts to
+      out.push_back({unit, target, *second, celebrated});
+      known_count = target;
+      known_second = *second;
+    }
+  }
+  return out;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Round numbers of the desktop's report still ahead, each with the first whole
+// second at which the report shows it. The counting is the report's own
+// (报告计数); this file only searches time for it.
+#include <cstdint>
+#include <vector>
+
+#include "datetime/datetime.h"
+
+// The next round number after count: the smallest m > count that is at least
+// 10, a multiple of 10, and has at most two significant digits (12313 -> 13000,
+// 57 -> 60, 99 -> 100, 3 -> 10, a negative count -> 10).
+std::int64_t next_round_number(std::int64_t count) noexcept;
+
+struct Milestone {
+  std::size_t unit;    // index into 报告单位: 0 年 .. 6 秒
+  std::int64_t count;  // the number the report will show
+  std::int64_t second; // the first whole second showing it (see second_of)
+  bool celebrated;     // one of the well-known numbers, not only the next round one
+};
+
+// Whole seconds since 1899-12-30 00:00:00 of the wall clock, and back; the
+// DateTime made back is the one the desktop's own field conversion gives.
+std::int64_t second_of(DateTime v) noexcept;
+DateTime datetime_of_second(std::int64_t s) noexcept;
+
+// For each unit, top line first: the next round number and the celebrated
+// numbers that still lie ahead, in time order within the unit. A number the
+// report cannot reach before the last instant it counts to (9999-12-31
+// 00:00:00) is left out.
+std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present);

@@ -1,0 +1,297 @@
+#include "future/page.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "app/report.h"
+#include "future/calendar.h"
+#include "future/escape.h"
+#include "future/milestones.h"
+
+namespace {
+
+// The report's line names, top line first, as the desktop shows them.
+constexpr std::array<std::string_view, 7> UNIT_NAMES = {"年", "月", "周", "天", "小时", "分钟", "秒"};
+
+std::string two(std::int32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::int64_t day_number(DateTime v) { return static_cast<std::int64_t>(std::floor(linear_days(v))); }
+
+std::string time_of_day(DateTime v) {
+  const auto f = datetime_to_fields(v);
+  return f ? two(f->hour) + ":" + two(f->minute) + ":" + two(f->second) : std::string{};
+}
+
+// A <time> element; text is our own words, escaped all the same.
+void append_time(std::string& out, DateTime v, std::string_view text, std::string_view attributes = {}) {
+  out += "<time datetime=\"";
+  out += iso_text(v);
+  out += '"';
+  out += attributes;
+  out += '>';
+  append_escaped(out, text);
+  out += "</time>";
+}
+
+std::string countdown_text(std::int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  return std::to_string(seconds / 86400) + "天 " + std::to_string(seconds / 3600 % 24) + "时 " +
+         std::to_string(seconds / 60 % 60) + "分 " + std::to_string(seconds % 60) + "秒";
+}
+
+// 1100000000 -> "11亿", 13000 -> "1.3万"; empty when no short reading helps.
+std::string chinese_reading(std::int64_t n) {
+  constexpr std::int64_t YI = 100000000, WAN = 10000;
+  if (n >= YI && n % YI == 0) return std::to_string(n / YI) + "亿";
+  if (n >= YI && n % (YI / 10) == 0) return std::to_string(n / YI) + "." + std::to_string(n / (YI / 10) % 10) + "亿";
+  if (n >= WAN && n < YI && n % WAN == 0) return std::to_string(n / WAN) + "万";
+  if (n >= WAN && n < YI && n % (WAN / 10) == 0) {
+    return std::to_string(n / WAN) + "." + std::to_string(n / (WAN / 10) % 10) + "万";
+  }
+  return {};
+}
+
+void append_head(std::string& out, std::string_view title) {
+  out +=
+      "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<meta name=\"referrer\" content=\"no-referrer\">\n<title>";
+  append_escaped(out, title);
+  out +=
+      "</title>\n<link rel=\"stylesheet\" href=\"/quillora/future.css\">\n"
+      "<script src=\"/quillora/future.js\" defer></script>\n</head>\n<body>\n";
+}
+
+void append_band(std::string& out) {
+  out +=
+      "<header class=\"band\">\n<img class=\"clock\" src=\"/quillora/clock.png\" alt=\"\" width=\"120\" "
+      "height=\"120\">\n<div class=\"band-text\">\n";
+}
+
+void append_form(std::string& out, std::string_view value) {
+  out +=
+      "<section class=\"try\" aria-labelledby=\"try-heading\">\n<h2 id=\"try-heading\">换一个日期</h2>\n"
+      "<form id=\"try\" action=\"/quillora/future.php\" method=\"get\">\n"
+      "<label for=\"date_time\">出生日期，8 位数字，如 19860121</label>\n"
+      "<div class=\"row\"><input id=\"date_time\" name=\"date_time\" type=\"text\" inputmode=\"numeric\" "
+      "maxlength=\"8\" autocomplete=\"off\" value=\"";
+  append_escaped(out, value);
+  out += "\">\n<button type=\"submit\">开始计算</button></div>\n</form>\n</section>\n";
+}
+
+void append_tail(std::string& out) { out += "</main>\n</body>\n</html>\n"; }
+
+// The next birthday's 00:00:01 after the present and after the birth itself,
+// by the desktop's own rule for this year's birthday (29 February is 1 March
+// in a common year).
+std::optional<DateTime> next_birthday(const BirthInput& in, DateTime present) {
+  const auto now = datetime_to_fields(present);
+  if (!now) return std::nullopt;
+  // Two years on at most: a birth tomorrow on 1 January has its first birthday then.
+  for (std::int32_t year = now->year; year <= now->year + 2 && year <= 9999; ++year) {
+    const auto january = datetime_from_fields(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0);
+    if (!january) return std::nullopt;
+    const DateTime birthday = 今年生日(in.box, *january);
+    if (birthday > present && birthday > in.birth && datetime_year(birthday) == year) return birthday;
+  }
+  return std::nullopt;
+}
+
+void append_birth(std::string& out, const BirthInput& in, const LunarDate& lunar) {
+  const std::int64_t day = day_number(in.birth);
+  out += "<section id=\"birth\">\n<p class=\"caption\">你的出生日期</p>\n<h1>";
+  append_time(out, in.birth, gregorian_text(day));
+  out += "</h1>\n<p class=\"lunar\">农历 ";
+  append_escaped(out, lunar.text);
+  if (!lunar.zodiac.empty()) {
+    out += " · 属";
+    append_escaped(out, lunar.zodiac);
+  }
+  out += "</p>\n</section>\n</div>\n</header>\n<main>\n";
+}
+
+void append_next_birthday(std::string& out, const BirthInput& in, DateTime present) {
+  out += "<section id=\"next-birthday\" aria-labelledby=\"birthday-heading\">\n<h2 id=\"birthday-heading\">下一个生日</h2>\n";
+  const auto birthday = next_birthday(in, present);
+  if (!birthday) {
+    out += "<p>9999 年以后的生日，这里算不了。</p>\n</section>\n";
+    return;
+  }
+  const std::int32_t age = datetime_year(*birthday) - datetime_year(in.birth);
+  out += "<p>";
+  append_time(out, *birthday, gregorian_text(day_number(*birthday)));
+  out += "，你满 " + std::to_string(age) + " 岁。";
+  if (in.month == 2 && in.day == 29 && datetime_to_fields(*birthday)->month == 3) {
+    out += "（那一年没有 2 月 29 日，生日算在 3 月 1 日。）";
+  }
+  out += "</p>\n<p class=\"caption\">还有</p>\n<p class=\"countdown\" id=\"birthday-countdown\">";
+  out += countdown_text(second_of(*birthday) - second_of(present));
+  out += "</p>\n</section>\n";
+}
+
+void append_lunar_birthday(std::string& out, const BirthInput& in, const LunarDate& lunar, DateTime present) {
+  out += "<section id=\"lunar-birthday\" aria-labelledby=\"lunar-heading\">\n<h2 id=\"lunar-heading\">下一个农历生日</h2>\n";
+  // The lunar birthday, like the other, begins at 00:00:01: today counts while that is still ahead.
+  const std::int64_t today = day_number(present);
+  const std::int64_t after = second_of(present) - today * 86400 >= 1 ? today : today - 1;
+  const auto next = next_lunar_birthday(lunar, after < day_number(in.birth) ? day_number(in.birth) : after);
+  if (!next) {
+    out += "<p>9999 年以后的农历生日，这里算不了。</p>\n</section>\n";
+    return;
+  }
+  const LunarDate then = lunar_date(*next);
+  out += "<p>农历 ";
+  append_escaped(out, then.text);
+  out += "，公历 ";
+  append_time(out, static_cast<double>(*next) + ONE_SECOND, gregorian_text(*next));
+  out += "。</p>\n";
+  if (lunar.leap_month) {
+    out += "<p class=\"caption\">你生在闰月：有这个闰月的年份过闰月，没有的年份过同一个月份数的平月。</p>\n";
+  }
+  if (lunar.day == 30) {
+    out += "<p class=\"caption\">你生在三十：只有二十九天的月份，生日算在这个月的最后一天（二十九）。</p>\n";
+  }
+  out += "</section>\n";
+}
+
+void append_milestones(std::string& out, const BirthInput& in, DateTime present) {
+  out += "<section id=\"milestones\" aria-labelledby=\"milestones-heading\">\n<h2 id=\"milestones-heading\">里程碑</h2>\n";
+  const auto list = milestones_ahead(in.birth, present);
+  const auto counts = 报告计数(in.birth, present);
+  const Milestone* nearest = nullptr;
+  for (const Milestone& m : list) {
+    if (!nearest || m.second < nearest->second) nearest = &m;
+  }
+  if (nearest) {
+    out += "<p class=\"caption\">离最近的里程碑 <span id=\"nearest-milestone\">";
+    out += std::to_string(nearest->count) + " " + std::string(UNIT_NAMES[nearest->unit]);
+    out += "</span> 还有</p>\n<p class=\"countdown\" id=\"milestone-countdown\">";
+    out += countdown_text(nearest->second - second_of(present));
+    out += "</p>\n";
+  }
+  // A birth the server's clock has not reached yet (a visitor east of it):
+  // the report would count below zero, so no present counts are shown.
+  const bool started = present >= in.birth;
+  if (!started) out += "<p class=\"caption\">按服务器的时间你还没出生，所以这里不显示此刻的计数；下面的时刻都是本地时间。</p>\n";
+  std::size_t i = 0;
+  for (std::size_t unit = 0; unit < UNIT_NAMES.size(); ++unit) {
+    const std::string name(UNIT_NAMES[unit]);
+    out += "<h3>" + name + "</h3>\n";
+    if (started) {
+      out += "<p class=\"caption\">此刻 " + std::to_string(static_cast<std::int64_t>(counts[unit])) + " " + name + "</p>\n";
+    }
+    out += "<ul>\n";
+    bool any = false;
+    for (; i < list.size() && list[i].unit == unit; ++i) {
+      const Milestone& m = list[i];
+      const DateTime when = datetime_of_second(m.second);
+      const std::string count = std::to_string(m.count);
+      out += m.celebrated ? "<li class=\"celebrated\">" : "<li>";
+      out += "<span class=\"count\">" + count + " " + name + "</span>";
+      if (const std::string reading = chinese_reading(m.count); !reading.empty()) {
+        out += " <span class=\"reading\">（" + reading + "）</span>";
+      }
+      out += " ";
+      append_time(out, when, gregorian_text(day_number(when)) + " " + time_of_day(when),
+                  " data-count=\"" + count + "\" data-unit=\"" + escape_html(name) + "\"");
+      out += "</li>\n";
+      any = true;
+    }
+    if (!any) out += "<li>9999 年以前不会再到整数。</li>\n";
+    out += "</ul>\n";
+  }
+  out += "</section>\n";
+}
+
+void append_rules(std::string& out) {
+  out +=
+      "<section class=\"rules\" aria-labelledby=\"rules-heading\">\n<h2 id=\"rules-heading\">怎么算的</h2>\n<ul>\n"
+      "<li>和桌面程序的结果页一样计数：从出生那天的 0 时 0 分 1 秒算起；年和月在日历换年、换月时加一，不等生日。"
+      "每个时刻是桌面程序的报告第一次显示那个数的那一秒，用的是你自己电脑上的本地时间。</li>\n"
+      "<li>整数：比现在的数大、至少是 10、末尾是 0、最多两位有效数字的下一个数，例如 12313 天之后是 13000 天，"
+      "1063879203 秒之后是 1100000000 秒。另列几个值得纪念的数：100 年、1000 月、1000 和 5000 周、"
+      "1 万、2 万、3 万天、10 万和 50 万小时、1000 万到 3000 万分钟、10 亿到 30 亿秒。9999 年底以前到不了的数不列。</li>\n"
+      "<li>2 月 29 日出生：平年的生日是 3 月 1 日，和桌面程序的年龄行一样。</li>\n"
+      "<li>农历生日（ICU 的农历）：生在闰月的，有这个闰月的年份过闰月，没有的年份过同一月份数的平月；"
+      "生在三十的，遇到只有二十九天的月份就过这个月的最后一天。</li>\n"
+      "</ul>\n</section>\n";
+}
+
+}  // namespace
+
+std::string iso_text(DateTime v) {
+  // A birth on the first or last day lies a second outside the range; the
+  // desktop counts from the clamped instant, and so does the page.
+  const auto f = datetime_to_fields(clamp_datetime(v));
+  if (!f) return {};
+  std::string year = std::to_string(f->year);
+  year.insert(0, 4 - std::min<std::size_t>(4, year.size()), '0');
+  return year + "-" + two(f->month) + "-" + two(f->day) + "T" + two(f->hour) + ":" + two(f->minute) + ":" +
+         two(f->second);
+}
+
+std::string problem_sentence(const BirthInput& in) {
+  const std::string example = "请输入 8 位数字的出生日期，例如 19860121。";
+  switch (in.verdict) {
+    case Verdict::accepted: return {};
+    case Verdict::missing: return "网址里没有出生日期（date_time）。" + example;
+    case Verdict::repeated:
+      return "网址里的出生日期（date_time）出现了 " + std::to_string(in.occurrences) + " 次，只能有一个。";
+    case Verdict::bad_escape: return "网址里的日期编码残缺：“%” 后面应是两位十六进制数字。" + example;
+    case Verdict::nul: return "日期里有空字符（%00），这不是日期。" + example;
+    case Verdict::too_long: return "日期太长了：出生日期只有 8 位数字。" + example;
+    case Verdict::empty: return "没有输入日期。" + example;
+    case Verdict::minus: return "日期里有减号“-”：只要 8 位数字，不要分隔符，例如 19860121。";
+    case Verdict::space: return "日期里有空格：只要 8 位数字，例如 19860121。";
+    case Verdict::letter: return "日期里有字母：只要 8 位数字，例如 19860121。";
+    case Verdict::fullwidth_digit: return "日期里有全角数字：请用半角数字 0-9，例如 19860121。";
+    case Verdict::chinese: return "日期里有汉字：只要 8 位数字，例如 19860121。";
+    case Verdict::other_character: return "日期里有数字以外的字符：只要 8 位数字，例如 19860121。";
+    case Verdict::too_few_digits:
+      return "日期只有 " + std::to_string(in.digits) + " 位数字：出生日期要 8 位，年 4 位、月 2 位、日 2 位，例如 19860121。";
+    case Verdict::too_many_digits:
+      return "日期有 " + std::to_string(in.digits) + " 位数字，多了：出生日期要 8 位，例如 19860121。";
+    case Verdict::year_too_early: return "年份太早了：这里只算公元 100 年到 9999 年的日期。";
+    case Verdict::no_such_month: return "没有 " + std::to_string(in.month) + " 月：月份是 01 到 12。";
+    case Verdict::no_such_day:
+      return std::to_string(in.year) + " 年 " + std::to_string(in.month) + " 月没有 " + std::to_string(in.day) +
+             " 日：这个月只有 " + std::to_string(days_in_month(in.year, in.month)) + " 天。";
+    case Verdict::in_future: return "这个出生日期还没有到：请输入今天或以前的日期。";
+  }
+  return {};
+}
+
+std::string render_error_page(const BirthInput& in) {
+  std::string out;
+  out.reserve(4096);
+  append_head(out, "生逢何时 · 日期有误");
+  append_band(out);
+  out += "<p class=\"caption\">生逢何时</p>\n<h1>看看你的未来</h1>\n</div>\n</header>\n<main>\n";
+  out += "<section class=\"problem\" aria-labelledby=\"problem-heading\">\n<h2 id=\"problem-heading\">日期有误</h2>\n";
+  out += "<p id=\"error\" role=\"alert\">";
+  append_escaped(out, problem_sentence(in));
+  out += "</p>\n<p class=\"caption\">你输入的是</p>\n<p><code id=\"input-echo\">";
+  append_escaped(out, in.shown);
+  out += "</code></p>\n</section>\n";
+  append_form(out, "");
+  append_tail(out);
+  return out;
+}
+
+std::string render_future_page(const BirthInput& in, DateTime present) {
+  std::string out;
+  out.reserve(16384);
+  const LunarDate lunar = lunar_date(day_number(in.birth));
+  append_head(out, "生逢何时 · 未来");
+  append_band(out);
+  append_birth(out, in, lunar);
+  append_next_birthday(out, in, present);
+  append_lunar_birthday(out, in, lunar, present);
+  append_milestones(out, in, present);
+  append_rules(out);
+  append_form(out, in.shown);
+  append_tail(out);
+  return out;
+}

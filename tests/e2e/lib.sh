@@ -1,0 +1,85 @@
+# Helpers for the web page's tests: free ports, the server, a test certificate
+# and nginx from a private configuration built from the shipped site file.
+# Usage: source lib.sh (after tests/x11/lib.sh, for check).
+
+free_port() {  # a TCP port on 127.0.0.1 that nothing listens on now
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 30000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return 0; }
+  done
+}
+
+wait_for_port() {  # wait_for_port PORT [TIMEOUT_S]
+  local _
+  for _ in $(seq $((${2:-10} * 10))); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Starts quillora-future on PORT and waits for its ready line; sets SERVER_PID.
+start_server() {  # start_server PROGRAM PORT LOG
+  "$1" --listen "127.0.0.1:$2" >"$3" 2>&1 &
+  SERVER_PID=$!
+  local _
+  for _ in $(seq 100); do
+    grep -q "listening on http://127.0.0.1:$2/quillora/future.php" "$3" 2>/dev/null && return 0
+    kill -0 "$SERVER_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# A self-signed certificate for HOST in DIR (cert.pem, key.pem); prints the
+# base64 SHA-256 of its public key, as chromium's SPKI allow list wants it.
+make_cert() {  # make_cert HOST DIR
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 \
+    -subj "/CN=$1" -addext "subjectAltName=DNS:$1" -keyout "$2/key.pem" -out "$2/cert.pem" 2>/dev/null || return 1
+  openssl x509 -in "$2/cert.pem" -pubkey -noout | openssl pkey -pubin -outform der |
+    openssl dgst -sha256 -binary | base64
+}
+
+# nginx, unprivileged from DIR, in the foreground of a background job: the
+# shipped site file with its ports, certificate, logs and host replaced by the
+# test's own. Sets NGINX_PID.
+start_nginx() {  # start_nginx SITE_FILE DIR HOST HTTPS_PORT HTTP_PORT UPSTREAM_PORT
+  local site=$1 dir=$2 host=$3
+  mkdir -p "$dir/tmp"
+  sed -e '/listen \[::\]/d' \
+      -e "s/listen 80;/listen 127.0.0.1:$5;/" \
+      -e "s/listen 443 ssl http2;/listen 127.0.0.1:$4 ssl http2;/" \
+      -e "s/server 127.0.0.1:8080;/server 127.0.0.1:$6;/" \
+      -e "s#/etc/ssl/quillora-future/fullchain.pem#$dir/cert.pem#" \
+      -e "s#/etc/ssl/quillora-future/privkey.pem#$dir/key.pem#" \
+      -e "s#/var/log/nginx/#$dir/#" \
+      -e "s/server_name www.quillora.com;/server_name $host;/" "$site" >"$dir/site.conf"
+  # Every replacement must have taken: the shipped file's values are gone.
+  if grep -qE ':8080|listen 443|listen 80;|/etc/ssl|/var/log' "$dir/site.conf"; then
+    echo "    the site file no longer has the lines this test replaces" >&2
+    return 1
+  fi
+  cat >"$dir/nginx.conf" <<CONF
+daemon off;
+worker_processes 1;
+pid $dir/nginx.pid;
+error_log $dir/nginx-error.log warn;
+events { worker_connections 256; }
+http {
+    include /etc/nginx/mime.types;
+    default_type application/octet-stream;
+    access_log $dir/access-other.log;
+    client_body_temp_path $dir/tmp/body;
+    proxy_temp_path $dir/tmp/proxy;
+    fastcgi_temp_path $dir/tmp/fastcgi;
+    uwsgi_temp_path $dir/tmp/uwsgi;
+    scgi_temp_path $dir/tmp/scgi;
+    include $dir/site.conf;
+}
+CONF
+  nginx -t -c "$dir/nginx.conf" -p "$dir" >"$dir/nginx-t.log" 2>&1 || { cat "$dir/nginx-t.log" >&2; return 1; }
+  nginx -c "$dir/nginx.conf" -p "$dir" >"$dir/nginx.out" 2>&1 &
+  NGINX_PID=$!
+  wait_for_port "$4" 10
+}

@@ -1,0 +1,309 @@
+// The web page's pure parts: query decoding, the date check with its
+// encodings, the round-number rule, escaping, the calendar words and the
+// handler's answers. UTF-8 literals; code page 936 bytes are written as escapes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "future/birth_input.h"
+#include "future/calendar.h"
+#include "future/escape.h"
+#include "future/handler.h"
+#include "future/milestones.h"
+#include "future/page.h"
+#include "future/query.h"
+#include "app/report.h"
+
+namespace {
+
+DateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+  return *datetime_from_fields(static_cast<std::uint16_t>(y), static_cast<std::uint16_t>(mo),
+                               static_cast<std::uint16_t>(d), static_cast<std::uint16_t>(h),
+                               static_cast<std::uint16_t>(mi), static_cast<std::uint16_t>(s));
+}
+
+std::int64_t day(int y, int mo, int d) { return static_cast<std::int64_t>(at(y, mo, d)); }
+
+const DateTime PRESENT = at(2024, 3, 1, 10, 0, 0);
+
+TEST(QueryDecoding, OneKeyStrictEscapes) {
+  const struct {
+    const char* raw;
+    QueryProblem problem;
+    const char* value;
+    const char* why;
+  } cases[] = {
+      {"date_time=19860121", QueryProblem::none, "19860121", "the desktop's own address"},
+      {"a=1&date_time=19860121&b=%zz", QueryProblem::none, "19860121", "other keys, even broken, are ignored"},
+      {"date%5Ftime=1986", QueryProblem::none, "1986", "an encoded key is the same key"},
+      {"date_time=%D6%D0%CE%C4", QueryProblem::none, "\xD6\xD0\xCE\xC4", "code page 936 bytes pass as bytes"},
+      {"date_time=1986+01", QueryProblem::none, "1986 01", "a form's + is a space"},
+      {"date_time=", QueryProblem::none, "", "empty value"},
+      {"date_time", QueryProblem::none, "", "key without ="},
+      {"", QueryProblem::missing, "", "no query"},
+      {"date=19860121", QueryProblem::missing, "", "another key"},
+      {"date_time=1&date_time=2", QueryProblem::repeated, "1", "repeated, even with equal values"},
+      {"date_time=1986%2", QueryProblem::bad_escape, "1986%2", "escape cut by the end"},
+      {"date_time=%G01986", QueryProblem::bad_escape, "%G01986", "not hex"},
+      {"date_time=1986%0001", QueryProblem::nul, std::string("1986\0" "01", 7).c_str(), "NUL inside"},
+  };
+  for (const auto& c : cases) {
+    const DateQuery q = read_date_query(c.raw);
+    EXPECT_EQ(q.problem, c.problem) << c.why;
+    if (c.problem != QueryProblem::nul) {
+      EXPECT_EQ(q.value, c.value) << c.why;
+    }
+  }
+}
+
+TEST(QueryDecoding, OverlongIsRefusedBeforeDecoding) {
+  EXPECT_EQ(read_date_query("date_time=" + std::string(MAX_VALUE_BYTES, '1')).problem, QueryProblem::none);
+  EXPECT_EQ(read_date_query("date_time=" + std::string(MAX_VALUE_BYTES + 1, '1')).problem, QueryProblem::too_long);
+  EXPECT_EQ(read_date_query("x=" + std::string(MAX_QUERY_BYTES, 'x') + "&date_time=1").problem,
+            QueryProblem::too_long);
+}
+
+TEST(RoundNumber, TwoSignificantDigitsThenZeros) {
+  const struct {
+    std::int64_t count, next;
+    const char* why;
+  } cases[] = {
+      {12313, 13000, "the usual case"},
+      {1063879203, 1100000000, "seconds"},
+      {12999, 13000, "just below"},
+      {13000, 14000, "a round count moves on"},
+      {99, 100, "two digits roll over to three"},
+      {999, 1000, "three digits roll over to four"},
+      {990, 1000, "two significant digits at the top"},
+      {100, 110, "three digits: steps of ten"},
+      {57, 60, "two digits: the next ten"},
+      {10, 20, "ten itself"},
+      {9, 10, "one digit: ten"},
+      {0, 10, "a birth today"},
+      {-1, 10, "a birth tomorrow counts below zero"},
+      {2999999999, 3000000000, "past 32 bits"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(next_round_number(c.count), c.next) << c.why;
+}
+
+// At the end of the range the report stops counting (9999-12-31 00:00:00):
+// what it cannot reach is left out, and what is shown is still exact.
+TEST(Milestones, ClampedRangeEnd) {
+  const DateTime birth = at(9999, 12, 1, 0, 0, 1);
+  const DateTime present = at(9999, 12, 30, 12, 0, 0);
+  const auto list = milestones_ahead(birth, present);
+  ASSERT_FALSE(list.empty());
+  for (const Milestone& m : list) {
+    EXPECT_LE(m.second, second_of(DATETIME_MAX));
+    EXPECT_EQ(报告计数(birth, datetime_of_second(m.second))[m.unit], static_cast<double>(m.count));
+    EXPECT_LT(报告计数(birth, datetime_of_second(m.second - 1))[m.unit], static_cast<double>(m.count));
+    EXPECT_GE(m.unit, 3u) << "no year, month or week line reaches a round number in the last month";
+  }
+}
+
+TEST(Escaping, EveryMarkupCharacter) {
+  EXPECT_EQ(escape_html("<script>alert('x')</script>"), "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;");
+  EXPECT_EQ(escape_html("a\"b&c"), "a&quot;b&amp;c");
+  EXPECT_EQ(escape_html("乙丑年"), "乙丑年");
+}
+
+BirthInput check(std::string_view raw_query, DateTime present = PRESENT) {
+  return read_birth_input(read_date_query(raw_query), present);
+}
+
+TEST(BirthCheck, DesktopRuleInBothEncodings) {
+  const struct {
+    const char* raw;
+    Verdict verdict;
+    const char* why;
+  } cases[] = {
+      {"date_time=19860121", Verdict::accepted, "ordinary"},
+      {"date_time=20000229", Verdict::accepted, "29 February of a leap century"},
+      {"date_time=19000229", Verdict::no_such_day, "1900 was a common year"},
+      {"date_time=19990230", Verdict::no_such_day, "30 February"},
+      {"date_time=19991301", Verdict::no_such_month, "month 13"},
+      {"date_time=00990101", Verdict::year_too_early, "the desktop counts from year 100"},
+      {"date_time=01000101", Verdict::accepted, "year 100 itself"},
+      {"date_time=1986012", Verdict::too_few_digits, "seven digits"},
+      {"date_time=198601211", Verdict::too_many_digits, "nine digits: more than the box holds"},
+      {"date_time=", Verdict::empty, "empty"},
+      {"date_time=1986-1-2", Verdict::minus, "the box lets a minus through"},
+      {"date_time=-19860121", Verdict::minus, "a leading minus"},
+      {"date_time=1986+0121", Verdict::space, "a space"},
+      {"date_time=1986abcd", Verdict::letter, "letters"},
+      {"date_time=%3Cscript%3E", Verdict::letter, "markup"},
+      {"date_time=%E4%B8%80%E4%B9%9D", Verdict::chinese, "UTF-8 Chinese from a browser"},
+      {"date_time=%D2%BB%BE%C5", Verdict::chinese, "the same characters as code page 936 from the desktop"},
+      {"date_time=%EF%BC%91%EF%BC%99", Verdict::fullwidth_digit, "full-width digits"},
+      {"date_time=1986%2F01", Verdict::other_character, "a slash"},
+      {"date_time=%FF%FF", Verdict::other_character, "bytes that are neither encoding"},
+      {"date_time=1&date_time=2", Verdict::repeated, "repeated key"},
+      {"", Verdict::missing, "missing key"},
+      {"date_time=%4", Verdict::bad_escape, "broken escape"},
+      {"date_time=%00", Verdict::nul, "NUL"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check(c.raw).verdict, c.verdict) << c.why << ": " << c.raw;
+}
+
+TEST(BirthCheck, FutureAllowsOneDayForZonesAhead) {
+  EXPECT_EQ(check("date_time=20240301").verdict, Verdict::accepted);   // today
+  EXPECT_EQ(check("date_time=20240302").verdict, Verdict::accepted);   // already today east of the server
+  EXPECT_EQ(check("date_time=20240303").verdict, Verdict::in_future);  // nowhere on earth yet
+  EXPECT_EQ(check("date_time=99991231").verdict, Verdict::in_future);
+}
+
+TEST(BirthCheck, AcceptedBirthIsTheDesktopsInstant) {
+  const BirthInput in = check("date_time=19860121");
+  EXPECT_EQ(in.birth, at(1986, 1, 21, 0, 0, 1));
+  EXPECT_EQ(in.box, "19860121");
+}
+
+TEST(InputEcho, ReadableAndVisible) {
+  const struct {
+    const char* raw;
+    const char* shown;
+    const char* why;
+  } cases[] = {
+      {"date_time=%D2%BB%BE%C5", "一九", "code page 936 decoded"},
+      {"date_time=%E4%B8%80", "一", "UTF-8 kept"},
+      {"date_time=19%0001", "19␀01", "NUL shown as a picture"},
+      {"date_time=%1B%7F", "␛␡", "escape and delete"},
+      {"date_time=%E2%80%AE1", "[U+202E]1", "a direction override is shown, not obeyed"},
+      {"date_time=%81", "\xEF\xBF\xBD", "a lone lead byte becomes U+FFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check(c.raw).shown, c.shown) << c.why;
+  const std::string shown = check("date_time=" + std::string(60, '7')).shown;
+  EXPECT_EQ(shown, std::string(SHOWN_CHARACTERS, '7') + "…") << "a long value is cut";
+}
+
+TEST(LunarCalendar, DatesFromIcu) {
+  const struct {
+    std::int64_t day;
+    const char* text;
+    const char* zodiac;
+    bool leap;
+  } cases[] = {
+      {day(1986, 1, 21), "乙丑年腊月十二", "牛", false},
+      {day(2020, 5, 23), "庚子年闰四月初一", "鼠", true},
+      {day(2024, 2, 10), "甲辰年正月初一", "龙", false},
+  };
+  for (const auto& c : cases) {
+    const LunarDate d = lunar_date(c.day);
+    EXPECT_EQ(d.text, c.text);
+    EXPECT_EQ(d.zodiac, c.zodiac);
+    EXPECT_EQ(d.leap_month, c.leap);
+  }
+  EXPECT_EQ(gregorian_text(day(1986, 1, 21)), "1986年1月21日 星期二");
+  EXPECT_EQ(gregorian_text(day(100, 1, 1)), "100年1月1日 星期五");  // proleptic Gregorian, no Julian switch
+}
+
+// The page composes the lunar text from ICU's names and its own table of the
+// months ICU computed; ICU's formatter on ICU's calendar is the reference,
+// every day of two centuries and a day every 9973 (some 27 years) across the whole range.
+TEST(LunarCalendar, ComposedTextMatchesIcuFormatter) {
+  int mismatches = 0;
+  auto compare = [&](std::int64_t d) {
+    const std::string got = lunar_date(d).text;
+    const std::string want = detail::lunar_text_by_formatter(d);
+    if (got != want && ++mismatches <= 5) ADD_FAILURE() << gregorian_text(d) << ": " << got << " != " << want;
+  };
+  for (std::int64_t d = day(1900, 1, 1); d <= day(2100, 12, 31); ++d) compare(d);
+  for (std::int64_t d = day(100, 3, 1); d <= day(9999, 12, 31); d += 9973) compare(d);
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(LunarCalendar, NextLunarBirthdayRules) {
+  const struct {
+    std::int64_t birth, after, next;
+    const char* why;
+  } cases[] = {
+      {day(1986, 1, 21), day(2024, 3, 1), day(2025, 1, 11), "腊月十二 of 甲辰"},
+      {day(1986, 1, 21), day(2025, 1, 10), day(2025, 1, 11), "the day before"},
+      {day(2020, 5, 23), day(2021, 1, 1), day(2021, 5, 12), "闰四月 falls in 四月 of a year without it"},
+      {day(2019, 2, 4), day(2021, 6, 1), day(2022, 1, 31), "腊月三十 in a 29-day 腊月: its last day"},
+      {day(2019, 2, 4), day(2020, 6, 1), day(2021, 2, 11), "腊月三十 in a 30-day 腊月"},
+  };
+  for (const auto& c : cases) {
+    const auto next = next_lunar_birthday(lunar_date(c.birth), c.after);
+    ASSERT_TRUE(next) << c.why;
+    EXPECT_EQ(*next, c.next) << c.why << ": got " << gregorian_text(*next);
+  }
+  EXPECT_FALSE(next_lunar_birthday(lunar_date(day(1986, 1, 21)), day(9999, 6, 1))) << "past 9999";
+}
+
+TEST(Handler, PathsAndMethods) {
+  const struct {
+    const char* method;
+    const char* path;
+    int status;
+  } cases[] = {
+      {"GET", "/quillora/future.php", 200},   {"HEAD", "/quillora/future.php", 200},
+      {"GET", "/quillora/future.js", 200},    {"GET", "/quillora/future.css", 200},
+      {"GET", "/quillora/clock.png", 200},    {"POST", "/quillora/future.php", 405},
+      {"DELETE", "/quillora/future.js", 405}, {"GET", "/quillora/", 404},
+      {"GET", "/quillora/../etc/passwd", 404}, {"GET", "/quillora/future.php/", 404},
+      {"POST", "/elsewhere", 404},
+  };
+  for (const auto& c : cases) {
+    const Response r = handle_request(c.method, c.path, "date_time=19860121", PRESENT);
+    EXPECT_EQ(r.status, c.status) << c.method << " " << c.path;
+    int safety = 0;
+    for (const auto& [name, value] : r.headers) {
+      safety += name == "Content-Security-Policy" || name == "Referrer-Policy" || name == "X-Content-Type-Options" ||
+                name == "Cache-Control";
+      EXPECT_NE(name, "Set-Cookie");
+    }
+    EXPECT_EQ(safety, 4) << c.method << " " << c.path;
+  }
+}
+
+TEST(Handler, MarkupInTheQueryNeverReachesThePage) {
+  for (const char* raw : {"date_time=%3Cscript%3Ealert(1)%3C/script%3E", "date_time=%22%3E%3Cimg+src=x%3E",
+                          "date_time=%3Cb%3E&date_time=%3Ci%3E", "date_time=%3Cb%3E", "date_time=%3C%25zz", "date_time='%00<"}) {
+    const std::string body = handle_request("GET", PAGE_PATH, raw, PRESENT).body;
+    EXPECT_EQ(body.find("<script>"), std::string::npos) << raw;
+    EXPECT_EQ(body.find("<img src=x"), std::string::npos) << raw;
+    EXPECT_EQ(body.find("<b>"), std::string::npos) << raw;
+    EXPECT_EQ(body.find("<i>"), std::string::npos) << raw;
+    EXPECT_NE(body.find("id=\"error\""), std::string::npos) << raw;
+    EXPECT_TRUE(is_utf8(body)) << raw;
+  }
+}
+
+TEST(Page, MarksEveryMomentForTheScript) {
+  const std::string body = handle_request("GET", PAGE_PATH, "date_time=19860121", PRESENT).body;
+  for (const char* id : {"id=\"birth\"", "id=\"next-birthday\"", "id=\"birthday-countdown\"", "id=\"lunar-birthday\"",
+                         "id=\"milestones\"", "id=\"milestone-countdown\"", "<form id=\"try\"", "name=\"date_time\""}) {
+    EXPECT_NE(body.find(id), std::string::npos) << id;
+  }
+  EXPECT_NE(body.find("<time datetime=\"2025-01-21T00:00:01\">2025年1月21日 星期二</time>，你满 39 岁"),
+            std::string::npos);
+  EXPECT_NE(body.find("data-count=\"14000\" data-unit=\"天\""), std::string::npos);  // 13919 days now
+}
+
+TEST(Page, NextBirthdayEdges) {
+  const struct {
+    const char* query;
+    DateTime present;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {"date_time=20000229", at(2025, 1, 1), "<time datetime=\"2025-03-01T00:00:01\">2025年3月1日 星期六</time>，你满 25 岁",
+       "29 February is 1 March in a common year"},
+      {"date_time=20000229", at(2028, 2, 29), "<time datetime=\"2028-02-29T00:00:01\">", "and 29 February in a leap year"},
+      {"date_time=19860121", at(2025, 1, 21, 0, 0, 0), "<time datetime=\"2025-01-21T00:00:01\">",
+       "the birthday's own midnight is still before it"},
+      {"date_time=19860121", at(2025, 1, 21, 0, 0, 1), "<time datetime=\"2026-01-21T00:00:01\">",
+       "from its 00:00:01 on, the next one"},
+      {"date_time=20250101", at(2024, 12, 31, 23, 0, 0), "<time datetime=\"2026-01-01T00:00:01\">2026年1月1日 星期四</time>，你满 1 岁",
+       "born tomorrow east of the server, across the new year"},
+  };
+  for (const auto& c : cases) {
+    const std::string body = handle_request("GET", PAGE_PATH, c.query, c.present).body;
+    const std::size_t section = body.find("id=\"next-birthday\"");
+    ASSERT_NE(section, std::string::npos) << c.why;
+    EXPECT_NE(body.find(c.expected, section), std::string::npos) << c.why;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// libFuzzer target: any bytes as the raw query string of the page, and as a
+// path and method. Besides memory safety it checks what must hold for every
+// request: a defined status, well-formed UTF-8, and nothing of the query in
+// the markup unescaped.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "future/birth_input.h"
+#include "future/handler.h"
+
+namespace {
+
+const DateTime PRESENT = *datetime_from_fields(2024, 3, 1, 10, 0, 0);
+
+std::size_t count(std::string_view body, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = body.find(what); at != std::string_view::npos; at = body.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The text between `open` and the next `close` holds no character that could
+// end the element or the attribute it stands in.
+void check_inert(std::string_view body, std::string_view open, std::string_view close) {
+  const std::size_t start = body.find(open);
+  if (start == std::string_view::npos) return;
+  const std::size_t from = start + open.size();
+  const std::string_view inside = body.substr(from, body.find(close, from) - from);
+  if (inside.find_first_of("<>\"'") != std::string_view::npos) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const Response page = handle_request("GET", PAGE_PATH, bytes, PRESENT);
+  if (page.status != 200 || !is_utf8(page.body)) std::abort();
+  // The page's own elements, and only those.
+  if (count(page.body, "<script") != 1 || count(page.body, "<img") != 1 || count(page.body, "<form") != 1) std::abort();
+  check_inert(page.body, "<code id=\"input-echo\">", "</code>");
+  check_inert(page.body, "value=\"", "\">");
+  const bool error = page.body.find("id=\"error\"") != std::string::npos;
+  const bool future = page.body.find("id=\"next-birthday\"") != std::string::npos;
+  if (error == future) std::abort();
+
+  // The same bytes as method and path: only the page's own paths answer.
+  const std::size_t cut = bytes.find(' ');
+  const Response other = handle_request(bytes.substr(0, cut), bytes.substr(cut == std::string_view::npos ? 0 : cut + 1),
+                                        "", PRESENT);
+  if (other.status != 200 && other.status != 404 && other.status != 405) std::abort();
+  return 0;
+}
