@@ -48,6 +48,7 @@ check "Esc ends the program with exit code 0" eq "$?" 0
 # timers' own clock (monotonic) is left alone.
 fake=$work/clock-offset
 echo "+0" >"$fake"
+log=${log%.log}-clock-set.log
 : >"$log"
 LD_PRELOAD=$(echo /usr/lib/*/faketime/libfaketime.so.1) FAKETIME_TIMESTAMP_FILE=$fake FAKETIME_NO_CACHE=1 \
   FAKETIME_DONT_FAKE_MONOTONIC=1 QUILLORA_CAPTION_LOG=$(winepath -w "$log" 2>/dev/null) \

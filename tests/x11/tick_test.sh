@@ -31,6 +31,7 @@ check "Esc ends the program with exit code 0" eq "$?" 0
 # (monotonic) is left alone.
 fake=$work/clock-offset
 echo "+0" >"$fake"
+log=${log%.log}-clock-set.log
 : >"$log"
 LD_PRELOAD=$(echo /usr/lib/*/faketime/libfaketime.so.1) FAKETIME_TIMESTAMP_FILE=$fake FAKETIME_NO_CACHE=1 \
   FAKETIME_DONT_FAKE_MONOTONIC=1 QUILLORA_CAPTION_LOG=$log "$program" 19900615 &

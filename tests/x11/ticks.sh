@@ -18,10 +18,26 @@ check_ticks() {
   paints=$(mktemp)
   seconds_paints "$log" "$from" "$to" >"$paints"
   seconds=$(awk -v a="$from" -v b="$to" 'BEGIN { print int(b) - int(a) - 1 }')
-  check "$where: a paint of the seconds line for each of the $seconds whole seconds" \
-    ge "$(wc -l <"$paints")" "$seconds"
-  steps=$(awk 'NR > 1 && $2 != last + 1 { printf "%s: %s after %s; ", $1, $2, last } { last = $2 }' "$paints")
+  # A second missing where the machine itself stood still (see run_ticks) is
+  # told, not counted: no timer can tick while nothing runs.
+  steps=$(awk -v stalls="${STALLS:-/dev/null}" -v excused_file="$paints.excused" '
+    BEGIN { while ((getline line < stalls) > 0) { split(line, f, " "); from[++n] = f[1]; to[n] = f[2] } }
+    NR > 1 && $2 != last + 1 {
+      excused = $2 > last + 1
+      for (c = last + 1; c < $2 && excused; c++) {
+        s = c - ($2 - int($1)); hit = 0  # the wall-clock second that count belongs to
+        for (i = 1; i <= n; i++) if (from[i] < s + 1 && to[i] > s) hit = 1
+        excused = hit
+      }
+      if (excused) for (c = last + 1; c < $2; c++) printf "    (%s: %s after %s, while the machine stood still)\n", $1, $2, last > excused_file
+      else printf "%s: %s after %s; ", $1, $2, last
+    }
+    { last = $2 }' "$paints")
+  touch "$paints.excused"
+  sort -u "$paints.excused"
   check "$where: the seconds line steps by exactly one at every paint" eq "$steps" ""
+  check "$where: a paint of the seconds line for each of the $seconds whole seconds" \
+    ge $(($(wc -l <"$paints") + $(wc -l <"$paints.excused"))) "$seconds"
   check "$where: every paint shows the second it is painted in" \
     eq "$(awk '{ print $2 - int($1) }' "$paints" | sort -u | wc -l)" 1
   phases=$(awk '{ s = int($1); printf "%.1f\n", ($1 - s) * 1000 }' "$paints" | sort -n |
@@ -29,17 +45,37 @@ check_ticks() {
   echo "    $where: $(wc -l <"$paints") paints, ms after the turn of the second: min/median/max ${phases// //}"
   check "$where: painted soon after the turn of the second (median within 150 ms)" \
     test -n "$phases" -a "$(awk '{ print ($2 <= 150) }' <<<"$phases")" = 1
-  rm -f "$paints"
+  rm -f "$paints" "$paints.excused"
+}
+
+# watch_stalls SECONDS: sleeps SECONDS in steps of 0.1 s and appends to
+# $STALLS each wake-up that came more than 0.6 s after the one before, as
+# "FROM TO": the machine stood still (a shared machine swapping or starved),
+# which this shell suffered as much as the program.
+watch_stalls() {
+  local last now end
+  last=${EPOCHREALTIME/./}  # microseconds
+  end=$((last + $1 * 1000000))
+  while ((last < end)); do
+    sleep 0.1
+    now=${EPOCHREALTIME/./}
+    ((now - last > 600000)) && echo "${last:0:-6}.${last: -6} ${now:0:-6}.${now: -6}" >>"$STALLS"
+    last=$now
+  done
 }
 
 # run_ticks SECONDS: lets the program tick SECONDS idle, then SECONDS with both
 # cores busy; prints "FROM MID TO" (epoch seconds) for check_ticks.
+STALLS=$(mktemp)
 run_ticks() {
-  local from mid to
+  local from mid to stress
   from=$EPOCHREALTIME
-  sleep "$1"
+  watch_stalls "$1"
   mid=$EPOCHREALTIME
-  stress-ng --cpu 2 --timeout "$1s" >/dev/null 2>&1
+  stress-ng --cpu 2 --timeout "$1s" >/dev/null 2>&1 &
+  stress=$!
+  watch_stalls "$1"
+  wait "$stress"
   to=$EPOCHREALTIME
   echo "$from $mid $to"
 }
