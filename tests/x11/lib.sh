@@ -129,12 +129,14 @@ result_page_shown() {  # result_page_shown WIN FILE
   (($(dark_share "$2" "$(sc 80)" "$(sc 140)" "$(sc 357)" "$(sc 150)") == 0))
 }
 
-# Whether a screenshot of the window WIN, kept as FILE, shows anything dark (its text).
+# Whether a screenshot of the window WIN, kept as FILE, shows dark text on a
+# light ground (a window not yet painted may be all black).
 window_drawn() {  # window_drawn WIN FILE
-  local w h
+  local w h share
   import -window "$1" "$2" 2>/dev/null || return 1
   read -r w h < <(identify -format '%w %h' "$2")
-  (($(dark_share "$2" "$w" "$h" 0 0) > 0))
+  share=$(dark_share "$2" "$w" "$h" 0 0)
+  ((share > 0 && share < 50))
 }
 
 # The way from a click on "开始计算" to the result page, the same on both
