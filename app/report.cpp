@@ -47,12 +47,14 @@ DateTime 出生时刻(std::string_view 框文本) {
   return 出生;
 }
 
+double 报告单项(DateTime 出生, DateTime 现在, std::size_t 行) noexcept {
+  const double 值 = time_interval(现在, 出生, 报告单位[行]);
+  return 报告单位[行] == UNIT_DAY ? real_to_integer(值) : 值;
+}
+
 std::array<double, 7> 报告计数(DateTime 出生, DateTime 现在) noexcept {
   std::array<double, 7> 计数{};
-  for (std::size_t i = 0; i < 计数.size(); ++i) {
-    const double 值 = time_interval(现在, 出生, 报告单位[i]);
-    计数[i] = 报告单位[i] == UNIT_DAY ? real_to_integer(值) : 值;
-  }
+  for (std::size_t i = 0; i < 计数.size(); ++i) 计数[i] = 报告单项(出生, 现在, i);
   return 计数;
 }
 

@@ -4,6 +4,7 @@
 // these, so a number the page promises is the number the desktop shows.
 // Every text here is code page 936 bytes.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +26,9 @@ inline constexpr std::array<std::int32_t, 7> 报告单位 = {UNIT_YEAR, UNIT_MON
 // The seven counts as the report shows them: calendar differences for years
 // and months, the day count truncated toward zero.
 std::array<double, 7> 报告计数(DateTime 出生, DateTime 现在) noexcept;
+
+// One line of 报告计数 (0 年 .. 6 秒) alone, for callers that search time for one count.
+double 报告单项(DateTime 出生, DateTime 现在, std::size_t 行) noexcept;
 
 // One count as its line shows it.
 Text 报告数字(std::int32_t 单位, double 值);

@@ -65,15 +65,16 @@ static="http://127.0.0.1:$nginx_port/quillora/future.html"
 [[ $(curl -sS -o /dev/null -w '%{size_download}' "$static") == "$size" ]] || { echo "static copy differs in size" >&2; exit 1; }
 
 rss() { awk '/^VmRSS/ {print $2}' "/proc/$SERVER_PID/status"; }  # kB
-# run_wrk URL SECONDS OUT: prints "requests rps p99 errors"
+# run_wrk URL SECONDS OUT: prints "requests rps p99 errors p50"
 run_wrk() {
   wrk -t2 -c64 -d"$2"s --latency "$1" >"$3" 2>&1
   awk '/requests in/ {req = $1}
        /^Requests\/sec/ {rps = $2}
+       $1 == "50%" {p50 = $2}
        $1 == "99%" {p99 = $2}
        /Non-2xx or 3xx/ {err += $NF}
        /Socket errors/ {gsub(",", ""); err += $4 + $6 + $8 + $10}
-       END {printf "%s %s %s %d\n", req, rps, p99, err}' "$3"
+       END {printf "%s %s %s %d %s\n", req, rps, p99, err, p50}' "$3"
 }
 ms() {  # wrk's latency (850.00us, 2.31ms, 1.02s) in milliseconds
   awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) v /= 1000; else if (t ~ /ms$/) v = v; else if (t ~ /s$/) v *= 1000; printf "%.2f", v }'
@@ -81,11 +82,11 @@ ms() {  # wrk's latency (850.00us, 2.31ms, 1.02s) in milliseconds
 
 echo "quillora-future $("$server" --version | awk '{print $2}') vs nginx $(nginx -v 2>&1 | sed 's/.*nginx\///'), page of $size bytes, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 rss_start=$(rss)
-read -r s_req s_rps s_p99 s_err < <(run_wrk "$page" "$seconds" "$work/wrk-server.txt")
-read -r n_req n_rps n_p99 n_err < <(run_wrk "$static" "$seconds" "$work/wrk-nginx.txt")
-printf '%-28s %12s %10s %8s %10s\n' "wrk -t2 -c64 -d${seconds}s" "requests/s" "p99 ms" "errors" "requests"
-printf '%-28s %12s %10s %8s %10s\n' "quillora-future (page)" "$s_rps" "$(ms "$s_p99")" "$s_err" "$s_req"
-printf '%-28s %12s %10s %8s %10s\n' "nginx (static, same bytes)" "$n_rps" "$(ms "$n_p99")" "$n_err" "$n_req"
+read -r s_req s_rps s_p99 s_err s_p50 < <(run_wrk "$page" "$seconds" "$work/wrk-server.txt")
+read -r n_req n_rps n_p99 n_err n_p50 < <(run_wrk "$static" "$seconds" "$work/wrk-nginx.txt")
+printf '%-28s %12s %10s %10s %8s %10s\n' "wrk -t2 -c64 -d${seconds}s" "requests/s" "p50 ms" "p99 ms" "errors" "requests"
+printf '%-28s %12s %10s %10s %8s %10s\n' "quillora-future (page)" "$s_rps" "$(ms "$s_p50")" "$(ms "$s_p99")" "$s_err" "$s_req"
+printf '%-28s %12s %10s %10s %8s %10s\n' "nginx (static, same bytes)" "$n_rps" "$(ms "$n_p50")" "$(ms "$n_p99")" "$n_err" "$n_req"
 echo "rate ratio quillora-future / nginx: $(awk -v a="$s_rps" -v b="$n_rps" 'BEGIN {printf "%.2f", a / b}')," \
   "p99 ratio: $(awk -v a="$(ms "$s_p99")" -v b="$(ms "$n_p99")" 'BEGIN {printf "%.2f", a / b}')"
 
@@ -95,7 +96,7 @@ served=$s_req
 total_err=$s_err
 for round in 1 2; do
   while ((served < round * 100000 + s_req)); do
-    read -r req _ _ err < <(run_wrk "$page" 3 "$work/wrk-memory.txt")
+    read -r req _ _ err _ < <(run_wrk "$page" 3 "$work/wrk-memory.txt")
     served=$((served + req))
     total_err=$((total_err + err))
   done

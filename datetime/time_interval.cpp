@@ -26,19 +26,24 @@ double time_interval(DateTime a, DateTime b, std::int32_t unit) noexcept {
   if (a == b) return 0.0;  // before clamping: equal as passed in
   a = clamp_datetime(a);
   b = clamp_datetime(b);
-  const CalendarFields fa = *datetime_to_fields(a);
-  const CalendarFields fb = *datetime_to_fields(b);
   const double la = linear_days(a);
   const double lb = linear_days(b);
   const double span = la - lb;
+  // Days and finer units need no calendar fields; searches over time count them often.
+  if (unit >= UNIT_DAY) {
+    switch (unit) {
+      case UNIT_DAY: return span;
+      case UNIT_HOUR: return truncated_count(span, 24.0);
+      case UNIT_MINUTE: return truncated_count(span, 1440.0);
+      default: return truncated_count(span, 86400.0);
+    }
+  }
+  const CalendarFields fa = *datetime_to_fields(a);
+  const CalendarFields fb = *datetime_to_fields(b);
   switch (unit) {
     case UNIT_YEAR: return fa.year - fb.year;
     case UNIT_QUARTER: return 4 * (fa.year - fb.year) + (fa.month - 1) / 3 - (fb.month - 1) / 3;
     case UNIT_MONTH: return 12 * (fa.year - fb.year) + fa.month - fb.month;
-    case UNIT_WEEK: return weeks(la, lb, fa, fb);
-    case UNIT_DAY: return span;
-    case UNIT_HOUR: return truncated_count(span, 24.0);
-    case UNIT_MINUTE: return truncated_count(span, 1440.0);
-    default: return truncated_count(span, 86400.0);
+    default: return weeks(la, lb, fa, fb);
   }
 }

@@ -99,6 +99,10 @@ int serve(const Options& o) {
   // Every request, of any method, goes to the pure handler with the raw
   // target: the library's own path decoding and parameter map are not used.
   server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    // Compression is the web server's work in front: Debian's library would
+    // otherwise brotli-compress every page at its slowest setting. The request
+    // is the library's own non-const object, so dropping the header is sound.
+    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
     const std::string_view target = req.target;
     const std::size_t question = target.find('?');
     const std::string_view path = target.substr(0, question);

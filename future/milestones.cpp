@@ -26,7 +26,7 @@ constexpr std::array<std::initializer_list<std::int64_t>, 7> CELEBRATED = {{
 }};
 
 std::int64_t count_at(DateTime birth, std::int64_t second, std::size_t unit) {
-  return static_cast<std::int64_t>(报告计数(birth, datetime_of_second(second))[unit]);
+  return static_cast<std::int64_t>(报告单项(birth, datetime_of_second(second), unit));
 }
 
 // Average length of one step of each report line, in seconds: where to look first.
