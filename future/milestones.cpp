@@ -90,12 +90,14 @@ std::int64_t second_of(DateTime v) noexcept {
 DateTime datetime_of_second(std::int64_t s) noexcept {
   const std::int64_t day = s >= 0 ? s / SECONDS_PER_DAY : -((-s + SECONDS_PER_DAY - 1) / SECONDS_PER_DAY);
   const std::int64_t rest = s - day * SECONDS_PER_DAY;  // [0, 86399]
-  const auto f = datetime_to_fields(static_cast<double>(day));
-  if (!f) return INVALID_DATETIME;
-  const auto v = datetime_from_fields(static_cast<std::uint16_t>(f->year), static_cast<std::uint16_t>(f->month),
-                                      static_cast<std::uint16_t>(f->day), static_cast<std::uint16_t>(rest / 3600),
-                                      static_cast<std::uint16_t>(rest / 60 % 60), static_cast<std::uint16_t>(rest % 60));
-  return v ? *v : INVALID_DATETIME;
+  if (day < static_cast<std::int64_t>(DATETIME_MIN) || day > static_cast<std::int64_t>(DATETIME_MAX)) {
+    return INVALID_DATETIME;
+  }
+  // The value datetime_from_fields makes of this day and time, without the
+  // round trip through calendar fields: the search asks for many of them.
+  const double t = static_cast<double>(rest) * ONE_SECOND;
+  const auto n = static_cast<double>(day);
+  return day >= 0 ? n + t : n - t;
 }
 
 std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
