@@ -111,13 +111,7 @@ check "xdg-open handed \$BROWSER the page's address" \
   eq "$(cat "$work/browser/urls.txt")" "https://$host/quillora/future.php?date_time=$date"
 xdotool mousemove --window "$win" 700 450 click 1
 sleep 0.3
-xdotool key Escape
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$pid"
-check "the program ends with exit code 0" eq "$?" 0
+escape_ends_program "$pid" "the program ends"
 
 facts=$work/browser/page.json
 fact() { node -e 'const f = require(process.argv[1]); const v = process.argv[2].split(".").reduce((o, k) => o == null ? o : o[k], f); console.log(v == null ? "" : v);' "$facts" "$1"; }

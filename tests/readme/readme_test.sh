@@ -67,9 +67,11 @@ check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$
 appstream_ok() { appstreamcli validate --no-net "$1" >"$work/appstream.txt" 2>&1 || { cat "$work/appstream.txt"; return 1; }; }
 check "appstreamcli accepts the metainfo" appstream_ok "$work/prefix/share/metainfo/$id.metainfo.xml"
 check "the installed program prints its version" grep -q '^Quillora ' <("$work/prefix/bin/quillora" --version)
+# The web page's server is for the site that runs it: its package brings it, a
+# plain install of the desktop program does not.
 for f in bin/quillora-future lib/systemd/system/quillora-future.service \
          share/doc/quillora-future/examples/nginx-quillora-future.conf; do
-  check "installed $f" test -f "$work/prefix/$f"
+  check "the plain install leaves out $f" test ! -e "$work/prefix/$f"
 done
 
 # The Debian package.
@@ -119,6 +121,15 @@ for f in ./usr/bin/quillora-future ./usr/lib/systemd/system/quillora-future.serv
          ./usr/share/man/man8/quillora-future.8.gz; do
   check "quillora-future holds $f" grep -qxF "$f" "$work/future-contents.txt"
 done
+# Without a package: the server's own component, from the build the package came from.
+documented "cmake --install build --component future"
+cmake --install build --component future --prefix "$work/prefix-future" >"$work/install-future.txt" 2>&1
+check "the server's component installs" eq "$?" 0
+for f in bin/quillora-future lib/systemd/system/quillora-future.service \
+         share/doc/quillora-future/examples/nginx-quillora-future.conf; do
+  check "the component installs $f" test -f "$work/prefix-future/$f"
+done
+check "... and nothing of the desktop program" test ! -e "$work/prefix-future/bin/quillora"
 depends=$(dpkg-deb -f "$fdeb" Depends)
 for dep in libcpp-httplib0.11 libicu72 libc6; do
   check "quillora-future Depends names $dep" grep -q "\b$dep\b" <<<"$depends"

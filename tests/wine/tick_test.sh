@@ -31,13 +31,7 @@ sleep 2
 read -r from mid to < <(run_ticks "$seconds")
 check_ticks "$log" "$from" "$mid" "idle"
 check_ticks "$log" "$mid" "$to" "both cores busy"
-xdotool key Escape
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$pid"
-check "Esc ends the program with exit code 0" eq "$?" 0
+escape_ends_program "$pid" "Esc ends the program"
 
 # The clock set an hour forward, the way Windows does it: the new time, then
 # WM_TIMECHANGE to every window (the probe does both, 0.3 to 0.5 s into a
@@ -72,12 +66,6 @@ check "set forward, the page shows the new time in the same second (WM_TIMECHANG
   test -n "$first" -a "$(awk -v f="$forward" '{ print int($1 - 3600) == int(f) }' <<<"$first")" = 1
 check_ticks "$log" "$(plus "$forward" 3600.05)" "$(plus "$back" 3600)" "an hour ahead"
 check_ticks "$log" "$(plus "$back" 0.05)" "$end" "set back an hour, no message"
-xdotool key Escape
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-wait "$pid"
-check "Esc ends it with exit code 0" eq "$?" 0
+escape_ends_program "$pid" "Esc ends it"
 echo "$FAILURES failed"
 exit $((FAILURES > 0))

@@ -89,14 +89,7 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
 
   xdotool mousemove --window "$win" "$(sc 700)" "$(sc 450)" click 1
   sleep 0.3
-  xdotool key Escape
-  for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  wait "$pid"
-  code=$?
-  check "$tag: Esc ends the program with exit code 0" eq "$code" 0
+  escape_ends_program "$pid" "$tag: Esc ends the program"
 }
 
 clock_drawn_at() {  # clock_drawn_at WIN FILE X Y: a screenshot shows the clock, not the band, at X Y

@@ -116,6 +116,20 @@ check_result_page() {  # check_result_page SCREENSHOT SCRATCH_DIR
   check "the entry page is out of sight" eq "$(dark_share "$r" "$(sc 80)" "$(sc 140)" "$(sc 357)" "$(sc 150)")" 0
 }
 
+# Presses Esc in the focused window and checks that the program PID ends with
+# exit code 0 within 10 s (Wine's programs take a moment to go).
+escape_ends_program() {  # escape_ends_program PID WHAT
+  local code
+  xdotool key Escape
+  for _ in $(seq 100); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  wait "$1"
+  code=$?
+  check "$2 with exit code 0" eq "$code" 0
+}
+
 # Whether a fresh screenshot of WIN, kept as FILE, shows the result page
 # drawn: band, clock, report and age line in place, the entry page gone.
 result_page_shown() {  # result_page_shown WIN FILE
