@@ -26,7 +26,7 @@ constexpr std::int32_t CHINESE_YEAR_OFFSET = 2637;
 
 // ICU objects are costly to make and not thread-safe to share: one set per
 // server thread, made on first use. They hold no request data between calls.
-struct IcuParts {
+struct IcuObjects {
   std::unique_ptr<icu::Calendar> chinese;
   std::unique_ptr<icu::SimpleDateFormat> lunar_format;
   std::unique_ptr<icu::DateFormatSymbols> chinese_symbols;
@@ -34,7 +34,7 @@ struct IcuParts {
   std::unique_ptr<icu::NumberFormat> day_numbers;  // ICU's "hanidays": 初一 .. 三十
   bool ok = false;
 
-  IcuParts() {
+  IcuObjects() {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale chinese_locale("zh_CN@calendar=chinese");
     // Days are civil days, so the calendar works in UTC and is fed UTC midnights.
@@ -48,9 +48,9 @@ struct IcuParts {
   }
 };
 
-IcuParts& icu_parts() {
-  thread_local IcuParts parts;
-  return parts;
+IcuObjects& icu_objects() {
+  thread_local IcuObjects objects;
+  return objects;
 }
 
 UDate udate_of(std::int64_t day) { return static_cast<double>(day - UNIX_EPOCH_DAY) * MS_PER_DAY; }
@@ -108,7 +108,7 @@ const ChineseYear* chinese_year(std::int32_t extended_year) {
     std::shared_lock lock(mutex);
     if (const auto it = years.find(extended_year); it != years.end()) return it->second.get();
   }
-  IcuParts& icu = icu_parts();
+  IcuObjects& icu = icu_objects();
   if (!icu.ok) return nullptr;
   auto year = work_out_year(*icu.chinese, extended_year);
   if (!year) return nullptr;
@@ -140,7 +140,7 @@ ChinesePlace chinese_place(std::int64_t day) {
 
 std::string weekday_text(std::int64_t day) {
   const auto f = datetime_to_fields(static_cast<double>(day));
-  IcuParts& icu = icu_parts();
+  IcuObjects& icu = icu_objects();
   if (!f || !icu.ok) return {};
   std::int32_t count = 0;
   const icu::UnicodeString* names = icu.gregorian_symbols->getWeekdays(count);
@@ -157,7 +157,7 @@ std::string gregorian_text(std::int64_t day) {
 
 LunarDate lunar_date(std::int64_t day) {
   LunarDate out;
-  IcuParts& icu = icu_parts();
+  IcuObjects& icu = icu_objects();
   const ChinesePlace place = chinese_place(day);
   if (!icu.ok || !place.year) return out;
   const ChineseYear& y = *place.year;
@@ -222,7 +222,7 @@ std::optional<std::int64_t> next_lunar_birthday(const LunarDate& birth, std::int
 namespace detail {
 
 std::string lunar_text_by_formatter(std::int64_t day) {
-  IcuParts& icu = icu_parts();
+  IcuObjects& icu = icu_objects();
   if (!icu.ok) return {};
   UErrorCode status = U_ZERO_ERROR;
   icu.chinese->setTime(udate_of(day), status);

@@ -39,8 +39,8 @@ base=$work/bookworm.tar.gz
 if [[ -z $(find "$base" -mmin -1440 2>/dev/null) ]]; then
   echo "piuparts.sh: making a clean Debian 12 tree ($base)"
   rm -f "$base"
-  "${sudo[@]}" mmdebstrap --quiet --variant=apt bookworm "$base.part.tar.gz"
-  mv "$base.part.tar.gz" "$base"
+  "${sudo[@]}" mmdebstrap --quiet --variant=apt bookworm "$base.tmp.tar.gz"
+  mv "$base.tmp.tar.gz" "$base"
 fi
 
 status=0

@@ -1,4 +1,4 @@
-// The web page's pure parts: query decoding, the date check with its
+// The web page's pure functions: query decoding, the date check with its
 // encodings, the round-number rule, escaping, the calendar words and the
 // handler's answers. UTF-8 literals; code page 936 bytes are written as escapes.
 #include <gtest/gtest.h>

@@ -122,7 +122,7 @@ TEST(CaptionLog, OneLinePerPaint) {
     const char* want;
   } cases[] = {
       {S + 30123, "34 \xC4\xEA\r\n\r\n1063879199 \xC3\xEB", "1765500000.030123\tL\t34 \xC4\xEA\\n\\n1063879199 \xC3\xEB"},
-      {-1500000, "x", "-2.500000\tL\tx"},  // before 1970: the second below, and the part after it
+      {-1500000, "x", "-2.500000\tL\tx"},  // before 1970: the second below, and the fraction after it
       {0, "", "0.000000\tL\t"},
   };
   for (const auto& c : cases) EXPECT_EQ(caption_log_line(c.wall_us, "L", c.caption), c.want) << c.want;

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The "未来" button end to end, through real parts: quillora-future behind
+# The "未来" button end to end, through the real programs: quillora-future behind
 # nginx (the shipped site file, TLS with a self-signed certificate for the
 # program's host, on 127.0.0.1); a desktop program in a private X server,
 # driven as a person would: the Linux program, or the Windows one under Wine,
@@ -7,7 +7,7 @@
 # hands the address to $BROWSER, our browser.sh, which opens it in headless
 # chromium mapped to that nginx. The screenshots are read back by OCR.
 # Usage: future_e2e_test.sh linux|windows PROGRAM QUILLORA_HEADLESS QUILLORA_FUTURE HOST SHOTS_DIR [WHY_NOT]
-# Exits 77 (skipped) with the reason when a part is not installed or built.
+# Exits 77 (skipped) with the reason when a program it needs is not installed or built.
 set -uo pipefail
 kind=$1
 host=$5

@@ -1,6 +1,6 @@
-# The web page through real parts: its systemd unit, chromium at two widths
+# The web page through the real programs: its systemd unit, chromium at two widths
 # with an accessibility scan, and the desktop program's 未来 button end to end
-# through nginx and chromium. Parts that are not installed make a skip.
+# through nginx and chromium. Programs that are not installed make a skip.
 if(TARGET quillora-future)
   add_test(NAME web.systemd_unit
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/systemd_unit_test.sh
