@@ -155,7 +155,8 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present) {
     return in;
   }
   const bool digits_only = in.digits == static_cast<std::int32_t>(in.box.size());
-  if (digits_only && in.box.size() == 8) eight_digit_problem(in);
+  // Eight digits also give the year, month and day the page names.
+  const Verdict eight_digits = digits_only && in.box.size() == 8 ? eight_digit_problem(in) : Verdict::accepted;
   if (in.box.size() <= 8 && 日期被接受(in.box)) {
     in.birth = 出生时刻(in.box);
     in.verdict = day_number(in.birth) > day_number(present) + 1 ? Verdict::in_future : Verdict::accepted;
@@ -169,8 +170,8 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present) {
   } else if (in.box.size() > 8) {
     in.verdict = Verdict::too_many_digits;
   } else {
-    in.verdict = eight_digit_problem(in);
-    if (in.verdict == Verdict::accepted) in.verdict = Verdict::no_such_day;  // the desktop refused it all the same
+    // Digits only, eight of them: the desktop refused them even where they name a day.
+    in.verdict = eight_digits == Verdict::accepted ? Verdict::no_such_day : eight_digits;
   }
   return in;
 }

@@ -23,7 +23,14 @@ FILE* open_log() {
 #endif
 }
 
+FILE* log_file() {
+  static FILE* const log = open_log();
+  return log;
+}
+
 }  // namespace
+
+bool caption_log_on() { return log_file() != nullptr; }
 
 std::string caption_log_line(std::int64_t wall_us, std::string_view name_utf8, std::string_view caption_utf8) {
   // Seconds and microseconds apart, so an instant before 1970 reads as it should.
@@ -43,7 +50,7 @@ std::string caption_log_line(std::int64_t wall_us, std::string_view name_utf8, s
 }
 
 void note_caption_paint(std::string_view name_utf8, std::string_view caption_utf8) {
-  static FILE* log = open_log();
+  FILE* const log = log_file();
   if (log == nullptr) return;
   const std::string line = caption_log_line(wall_clock_us(), name_utf8, caption_utf8);
   std::fprintf(log, "%s\n", line.c_str());

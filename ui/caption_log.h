@@ -10,5 +10,8 @@
 
 // The line for one paint, without its end of line.
 std::string caption_log_line(std::int64_t wall_us, std::string_view name_utf8, std::string_view caption_utf8);
-// Appends the line for a paint now; nothing when the variable is unset or the file cannot be opened.
+// Whether QUILLORA_CAPTION_LOG names a file that could be opened: callers ask
+// first, so a paint converts no text for a log nobody keeps.
+bool caption_log_on();
+// Appends the line for a paint now; nothing when the log is off.
 void note_caption_paint(std::string_view name_utf8, std::string_view caption_utf8);

@@ -131,7 +131,7 @@ class Label final : public Fl_Widget {
   // the screen in one step: no erased label ever shows.
   void draw() override {
     note_paint(design_.name);
-    note_caption_paint(utf8_from_cp936(design_.name), caption_);
+    if (caption_log_on()) note_caption_paint(utf8_from_cp936(design_.name), caption_);
     if (!offscreen_) offscreen_ = fl_create_offscreen(w(), h());  // labels never change size
     int left = 0, top = 0, right = w(), bottom = h();
     if (damage() == FL_DAMAGE_USER1 && band_.left < band_.right && band_.top < band_.bottom) {

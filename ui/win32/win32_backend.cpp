@@ -85,10 +85,7 @@ FILE* paint_log() {
 void note_paint(std::string_view cp936_name) {
   FILE* log = paint_log();
   if (log == nullptr) return;
-  const std::wstring w = wide(cp936_name);
-  char utf8[256];
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), utf8, sizeof utf8, nullptr, nullptr);
-  std::fprintf(log, "%.*s\n", n, utf8);
+  std::fprintf(log, "%s\n", utf8(wide(cp936_name)).c_str());
   std::fflush(log);
 }
 
@@ -522,7 +519,7 @@ void Win32Backend::paint_label(HWND hwnd) {
     SetTextColor(mem, colorref(d.text_colour));
     HGDIOBJ old_font = SelectObject(mem, font_of(d));
     const std::wstring text = window_text(hwnd);
-    note_caption_paint(utf8(wide(d.name)), utf8(text));
+    if (caption_log_on()) note_caption_paint(utf8(wide(d.name)), utf8(text));
     if (d.word_wrap) {
       draw_wrapped(mem, text, lines_of(id, mem, text, rc.right));
     } else {
@@ -718,8 +715,12 @@ void Win32Backend::focus_changed(int id) {
 // system timer (15.6 ms), and WM_TIMER, the lowest-priority message, comes
 // whenever the queue is otherwise empty, so every lateness would add up.
 void Win32Backend::start_timer(int id, int period_ms) {
-  const TickPlan plan = first_tick(wall_clock_us(), period_ms);
-  timers_[id] = {period_ms, plan.due_us};
+  timers_[id].period_ms = period_ms;
+  arm_timer(id, first_tick(wall_clock_us(), period_ms));
+}
+
+void Win32Backend::arm_timer(int id, const TickPlan& plan) {
+  timers_[id].due_us = plan.due_us;
   if (window_) SetTimer(window_, TIMER_BASE + static_cast<UINT_PTR>(id), static_cast<UINT>(plan.wait_ms), nullptr);
 }
 
@@ -732,9 +733,7 @@ void Win32Backend::timer_fired(int id) {
   const auto it = timers_.find(id);
   if (it == timers_.end() || !window_) return;
   const TickPlan plan = ::timer_fired(wall_clock_us(), it->second.due_us, it->second.period_ms);
-  it->second.due_us = plan.due_us;
-  // Set again (it replaces the running one) before the handler, which may stop or restart it.
-  SetTimer(window_, TIMER_BASE + static_cast<UINT_PTR>(id), static_cast<UINT>(plan.wait_ms), nullptr);
+  arm_timer(id, plan);  // before the handler, which may stop or restart the timer
   if (plan.tick_now) model_->timer_tick(id);
 }
 
@@ -745,9 +744,7 @@ void Win32Backend::tick_all_now() {
   for (int id : ids) {
     const auto it = timers_.find(id);
     if (it == timers_.end() || !window_) continue;  // a handler before it stopped it
-    const TickPlan plan = first_tick(wall_clock_us(), it->second.period_ms);
-    it->second.due_us = plan.due_us;
-    SetTimer(window_, TIMER_BASE + static_cast<UINT_PTR>(id), static_cast<UINT>(plan.wait_ms), nullptr);
+    arm_timer(id, first_tick(wall_clock_us(), it->second.period_ms));
     model_->timer_tick(id);
   }
 }

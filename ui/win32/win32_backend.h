@@ -12,6 +12,7 @@
 #include "ui/caption_layout.h"
 #include "ui/picture.h"
 #include "ui/scale.h"
+#include "ui/tick_phase.h"
 #include "ui/window_model.h"
 
 class Win32Backend final : public Backend {
@@ -48,6 +49,8 @@ class Win32Backend final : public Backend {
   HWND make_control(int id, HWND parent);
   // A timer's WM_TIMER: tick when its aim is reached, and aim again.
   void timer_fired(int id);
+  // Aims timer id at plan.due_us: SetTimer again, which replaces a running one.
+  void arm_timer(int id, const TickPlan& plan);
   void tick_all_now();
   // Everything that depends on the scale: fonts, pictures, icons, places and
   // sizes. Made at start-up and again when the window moves to a monitor of
