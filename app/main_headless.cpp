@@ -1,6 +1,5 @@
 // quillora-headless: the program on the in-memory toolkit, driven by commands
 // on standard input (see README).
-#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -19,15 +18,6 @@ void print_fatal(std::string_view box_text, std::string_view) {
   std::cout << "fatal " << printable(box_text) << "\nexit -1" << std::endl;
 }
 
-bool parse_now(const char* text, WallClock& c) {
-  char tail = 0;
-  const int n = std::sscanf(text, "%d-%d-%d %d:%d:%d%c", &c.year, &c.month, &c.day, &c.hour, &c.minute, &c.second,
-                            &tail);
-  return n == 6 && c.year >= 100 && c.year <= 9999 && c.month >= 1 && c.month <= 12 && c.day >= 1 &&
-         c.day <= days_in_month(c.year, c.month) && c.hour >= 0 && c.hour <= 23 && c.minute >= 0 &&
-         c.minute <= 59 && c.second >= 0 && c.second <= 59;
-}
-
 constexpr const char* NOW_OPTION = "  --now \"YYYY-MM-DD HH:MM:SS\"  fix the present; it advances with the wait command\n";
 
 }  // namespace
@@ -41,12 +31,12 @@ int main(int argc, char** argv) {
       rest.emplace_back(argv[i]);
       continue;
     }
-    WallClock now{};
-    if (i + 1 >= argc || !parse_now(argv[i + 1], now)) {
+    const auto now = i + 1 < argc ? wall_clock_from_text(argv[i + 1]) : std::nullopt;
+    if (!now) {
       std::cerr << "quillora-headless: --now needs \"YYYY-MM-DD HH:MM:SS\"\n";
       return EXIT_USAGE;
     }
-    backend.fix_present(now);
+    backend.fix_present(*now);
     ++i;
   }
   const CommandLine command = parse_command_line(rest);

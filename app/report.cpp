@@ -1,7 +1,5 @@
 #include "app/report.h"
 
-#include <cmath>
-
 #include "text/number_text.h"
 
 namespace {
@@ -10,13 +8,6 @@ constexpr std::string_view 时间后缀 = "0时0分1秒";
 
 constexpr std::string_view 报告后缀[7] = {" 年\r\n\r\n", " 月\r\n\r\n",   " 周\r\n\r\n",   " 天\r\n\r\n",
                                       " 小时\r\n\r\n", " 分钟\r\n\r\n", " 秒"};
-
-// Gregorian leap rule on the year as a real, through the exact remainder.
-bool 是闰年(std::int32_t 年) {
-  const double y = 年;
-  auto 整除 = [y](double d) { return std::fabs(real_remainder(y, d)) <= 0.0000001; };
-  return 整除(4.0) && (!整除(100.0) || 整除(400.0));
-}
 
 // The box text alone must name a date, and the birth instant made from it must
 // be 00:00:01 of that same date: "1986-1-2" would otherwise count from the 20th.
@@ -78,7 +69,7 @@ DateTime 今年生日(std::string_view 框文本, DateTime 现在) {
   Text 月 = text_middle(框文本, 5, 2);
   Text 日 = text_middle(框文本, 7, 2);
   // Born on 29 February: in a common year the birthday is 1 March.
-  if (月.view() == "02" && 日.view() == "29" && !是闰年(今年)) {
+  if (月.view() == "02" && 日.view() == "29" && !is_leap_year(今年)) {
     月 = Text::from_bytes("03");
     日 = Text::from_bytes("01");
   }
@@ -92,7 +83,7 @@ DateTime 今年生日(std::string_view 框文本, DateTime 现在) {
 }
 
 double 年龄(std::string_view 框文本, DateTime 出生, DateTime 现在) {
-  const std::int32_t 本年天数 = 是闰年(datetime_year(现在)) ? 366 : 365;
+  const std::int32_t 本年天数 = is_leap_year(datetime_year(现在)) ? 366 : 365;
   const std::int32_t 本年秒数 = real_to_integer(本年天数 * 86400.0);
   const std::int32_t 生日后秒数 = real_to_integer(time_interval(现在, 今年生日(框文本, 现在), UNIT_SECOND));
   const double 年数 = time_interval(现在, 出生, UNIT_YEAR);

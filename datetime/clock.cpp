@@ -65,12 +65,42 @@ WallClock system_wall_clock() {
 
 #endif
 
+std::optional<DateTime> datetime_from_wall_clock(const WallClock& c) noexcept {
+  if (c.year < 100 || c.year > 9999 || c.month < 1 || c.month > 12 || c.day < 1 || c.hour < 0 || c.hour > 23 ||
+      c.minute < 0 || c.minute > 59 || c.second < 0 || c.second > 59) {
+    return std::nullopt;
+  }
+  // In range now, so the narrowing keeps every field; the day's length is checked there.
+  return datetime_from_fields(static_cast<std::uint16_t>(c.year), static_cast<std::uint16_t>(c.month),
+                              static_cast<std::uint16_t>(c.day), static_cast<std::uint16_t>(c.hour),
+                              static_cast<std::uint16_t>(c.minute), static_cast<std::uint16_t>(c.second));
+}
+
+std::optional<WallClock> wall_clock_from_text(std::string_view text) noexcept {
+  constexpr std::string_view SHAPE = "9999-99-99 99:99:99";  // 9 marks a digit
+  if (text.size() != SHAPE.size()) return std::nullopt;
+  for (std::size_t i = 0; i < SHAPE.size(); ++i) {
+    const bool ok = SHAPE[i] == '9' ? text[i] >= '0' && text[i] <= '9' : text[i] == SHAPE[i];
+    if (!ok) return std::nullopt;
+  }
+  auto number = [text](std::size_t pos, std::size_t width) {  // [0, 9999]
+    std::int32_t n = 0;
+    for (std::size_t i = pos; i < pos + width; ++i) n = n * 10 + (text[i] - '0');
+    return n;
+  };
+  const WallClock c{number(0, 4), number(5, 2), number(8, 2), number(11, 2), number(14, 2), number(17, 2)};
+  if (!datetime_from_wall_clock(c)) return std::nullopt;
+  return c;
+}
+
+std::optional<DateTime> parse_wall_clock(std::string_view text) noexcept {
+  const auto c = wall_clock_from_text(text);
+  return c ? datetime_from_wall_clock(*c) : std::nullopt;
+}
+
 DateTime current_datetime() {
-  const WallClock c = g_reader();
+  WallClock c = g_reader();
   // A leap second (:60) is read as :59 so the present always encodes.
-  const int second = c.second > 59 ? 59 : c.second;
-  const auto value = datetime_from_fields(static_cast<std::uint16_t>(c.year), static_cast<std::uint16_t>(c.month),
-                                          static_cast<std::uint16_t>(c.day), static_cast<std::uint16_t>(c.hour),
-                                          static_cast<std::uint16_t>(c.minute), static_cast<std::uint16_t>(second));
-  return value ? *value : INVALID_DATETIME;
+  if (c.second > 59) c.second = 59;
+  return datetime_from_wall_clock(c).value_or(INVALID_DATETIME);
 }

@@ -1,5 +1,6 @@
 #include "datetime/datetime.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -26,6 +27,20 @@ Civil civil_from_days(std::int64_t n) noexcept {
   return {year, month, day};
 }
 
+std::int64_t floor_div(std::int64_t a, std::int64_t b) noexcept {  // b > 0
+  return a / b - (a % b < 0 ? 1 : 0);
+}
+
+// Day and second of the day as the encoding lays them out: the time of day
+// moves away from zero, so it is subtracted before 1899-12-30. One
+// multiplication by the one-second constant, not a division by 86400: the
+// stored values depend on it to the last bit.
+DateTime encode(std::int64_t day, std::int32_t second_of_day) noexcept {  // second_of_day [0, 86399]
+  const double t = static_cast<double>(second_of_day) * ONE_SECOND;  // [0, 0.99998843]
+  const auto n = static_cast<double>(day);
+  return day >= 0 ? n + t : n - t;
+}
+
 }  // namespace
 
 bool is_leap_year(std::int32_t year) noexcept {
@@ -45,10 +60,7 @@ std::optional<DateTime> datetime_from_fields(std::uint16_t year, std::uint16_t m
   std::int32_t n = year * 365 + year / 4 - year / 100 + year / 400 + DAYS_BEFORE_MONTH[month - 1] + day;
   if (month <= 2 && is_leap_year(year)) n -= 1;
   n -= DAY_OF_1899_12_30;
-  // One multiplication by the one-second constant, not a division by 86400:
-  // the stored values depend on it to the last bit.
-  const double t = static_cast<double>(hour * 3600 + minute * 60 + second) * ONE_SECOND;
-  return n >= 0 ? n + t : n - t;
+  return encode(n, hour * 3600 + minute * 60 + second);
 }
 
 std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept {
@@ -102,3 +114,35 @@ std::int32_t datetime_field(DateTime value, std::int32_t code) noexcept {
 }
 
 std::int32_t datetime_year(DateTime value) noexcept { return datetime_field(value, FIELD_YEAR); }
+
+std::int64_t second_of(DateTime v) noexcept {
+  const double l = linear_days(clamp_datetime(v));  // [FIRST_DAY, LAST_DAY]; NaN was clamped
+  const double day = std::floor(l);
+  // A whole second's fraction times 86400 is within microseconds of it;
+  // 86400 itself (from 23:59:59.5 on) is the next day's first second.
+  const auto s = static_cast<std::int64_t>(std::floor((l - day) * 86400.0 + 0.5));  // [0, 86400]
+  return static_cast<std::int64_t>(day) * SECONDS_PER_DAY + s;
+}
+
+std::int64_t day_of(DateTime v) noexcept { return floor_div(second_of(v), SECONDS_PER_DAY); }
+
+DateTime datetime_of_day(std::int64_t day, std::int32_t second_of_day) noexcept {
+  if (day < FIRST_DAY || day > LAST_DAY || second_of_day < 0 || second_of_day >= SECONDS_PER_DAY) {
+    return INVALID_DATETIME;
+  }
+  return encode(day, second_of_day);
+}
+
+DateTime datetime_of_second(std::int64_t second) noexcept {
+  const std::int64_t day = floor_div(second, SECONDS_PER_DAY);
+  return datetime_of_day(day, static_cast<std::int32_t>(second - day * SECONDS_PER_DAY));  // [0, 86399]
+}
+
+WallClock wall_clock_of_second(std::int64_t second) noexcept {
+  constexpr std::int64_t LIMIT = std::int64_t{1} << 55;  // keeps the year within 32 bits
+  second = std::clamp(second, -LIMIT, LIMIT);
+  const std::int64_t day = floor_div(second, SECONDS_PER_DAY);
+  const auto s = static_cast<std::int32_t>(second - day * SECONDS_PER_DAY);  // [0, 86399]
+  const Civil c = civil_from_days(day);
+  return {c.year, c.month, c.day, s / 3600, s / 60 % 60, s % 60};
+}

@@ -70,6 +70,22 @@ std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept;
 DateTime clamp_datetime(double x) noexcept;
 // Grows steadily with the instant, so differences and order are those of time.
 double linear_days(DateTime v) noexcept;
+
+// Whole days and seconds of the wall clock counted straight through from
+// 1899-12-30 00:00:00, negative before it: differences are durations.
+inline constexpr std::int64_t SECONDS_PER_DAY = 86400;
+inline constexpr auto FIRST_DAY = static_cast<std::int64_t>(DATETIME_MIN);  // 0100-01-01
+inline constexpr auto LAST_DAY = static_cast<std::int64_t>(DATETIME_MAX);   // 9999-12-31
+// The second of an instant, rounded to the nearest (a half second later);
+// clamped first, as every reading is. [FIRST_DAY * 86400, LAST_DAY * 86400]
+std::int64_t second_of(DateTime v) noexcept;
+// The day of second_of's second: -1.25 (1899-12-29 06:00:00) is day -1. [FIRST_DAY, LAST_DAY]
+std::int64_t day_of(DateTime v) noexcept;
+// The value datetime_from_fields makes of a day in [FIRST_DAY, LAST_DAY] and
+// a second of it in [0, 86399]; INVALID_DATETIME for anything else.
+DateTime datetime_of_day(std::int64_t day, std::int32_t second_of_day) noexcept;
+// datetime_of_day of the second's day and time of day.
+DateTime datetime_of_second(std::int64_t second) noexcept;
 std::int32_t datetime_field(DateTime value, std::int32_t code) noexcept;
 std::int32_t datetime_year(DateTime value) noexcept;
 
@@ -88,6 +104,17 @@ WallClock system_wall_clock();
 // Local fields of a count of seconds since 1970-01-01 00:00:00 UTC, with the
 // platform's zone rules; 64-bit, so valid before 1970 and after 2038.
 std::optional<WallClock> wall_clock_from_epoch(std::int64_t seconds);
+// The DateTime of wall-clock fields; empty unless they name a second of
+// the years 100..9999 (:60 names none).
+std::optional<DateTime> datetime_from_wall_clock(const WallClock& c) noexcept;
+// The wall-clock fields of a second as second_of counts them, past 9999 too
+// (a clock that runs on); the second is clamped to +-2^55, about a billion years.
+WallClock wall_clock_of_second(std::int64_t second) noexcept;
+// Exactly "YYYY-MM-DD HH:MM:SS" (four-digit year from 0100, two-digit fields,
+// one space) naming a real second; empty for anything else.
+std::optional<WallClock> wall_clock_from_text(std::string_view text) noexcept;
+// wall_clock_from_text's fields as a DateTime.
+std::optional<DateTime> parse_wall_clock(std::string_view text) noexcept;
 
 // Text to date-time; INVALID_DATETIME on every failure.
 DateTime text_to_datetime(std::string_view text);

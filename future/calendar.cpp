@@ -19,7 +19,6 @@ namespace {
 
 constexpr double MS_PER_DAY = 86400000.0;
 constexpr std::int64_t UNIX_EPOCH_DAY = 25569;  // 1970-01-01 in days since 1899-12-30
-constexpr std::int64_t LAST_DAY = 2958465;       // 9999-12-31
 // ICU's continuous Chinese year is the Gregorian year plus this from the
 // Chinese new year on (1986-02-09 starts 4623, 丙寅).
 constexpr std::int32_t CHINESE_YEAR_OFFSET = 2637;

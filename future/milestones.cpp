@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <initializer_list>
 #include <span>
 
 #include "app/report.h"
 
 namespace {
-
-constexpr std::int64_t SECONDS_PER_DAY = 86400;
 
 // Numbers people mark, per report line: 100 years; 1000 months; 1000 and 5000
 // weeks; 10000, 20000 and 30000 days; 100000 and 500000 hours; 10, 20 and 30
@@ -78,26 +75,6 @@ std::int64_t next_round_number(std::int64_t count) noexcept {
   std::int64_t step = 10;
   for (std::int64_t n = count; n >= 1000; n /= 10) step *= 10;
   return (count / step + 1) * step;
-}
-
-std::int64_t second_of(DateTime v) noexcept {
-  const auto f = datetime_to_fields(v);
-  const auto day = static_cast<std::int64_t>(std::floor(linear_days(v) + 0.5 / SECONDS_PER_DAY));
-  if (!f) return 0;
-  return day * SECONDS_PER_DAY + f->hour * 3600 + f->minute * 60 + f->second;
-}
-
-DateTime datetime_of_second(std::int64_t s) noexcept {
-  const std::int64_t day = s >= 0 ? s / SECONDS_PER_DAY : -((-s + SECONDS_PER_DAY - 1) / SECONDS_PER_DAY);
-  const std::int64_t rest = s - day * SECONDS_PER_DAY;  // [0, 86399]
-  if (day < static_cast<std::int64_t>(DATETIME_MIN) || day > static_cast<std::int64_t>(DATETIME_MAX)) {
-    return INVALID_DATETIME;
-  }
-  // The value datetime_from_fields makes of this day and time, without the
-  // round trip through calendar fields: the search asks for many of them.
-  const double t = static_cast<double>(rest) * ONE_SECOND;
-  const auto n = static_cast<double>(day);
-  return day >= 0 ? n + t : n - t;
 }
 
 std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {

@@ -15,14 +15,9 @@ std::int64_t next_round_number(std::int64_t count) noexcept;
 struct Milestone {
   std::size_t unit;    // index into 报告单位: 0 年 .. 6 秒
   std::int64_t count;  // the number the report will show
-  std::int64_t second; // the first whole second showing it (see second_of)
+  std::int64_t second; // the first whole second showing it (second_of's count)
   bool celebrated;     // one of the well-known numbers, not only the next round one
 };
-
-// Whole seconds since 1899-12-30 00:00:00 of the wall clock, and back; the
-// DateTime made back is the one the desktop's own field conversion gives.
-std::int64_t second_of(DateTime v) noexcept;
-DateTime datetime_of_second(std::int64_t s) noexcept;
 
 // For each unit, top line first: the next round number and the celebrated
 // numbers that still lie ahead, in time order within the unit. A number the

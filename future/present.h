@@ -10,5 +10,3 @@
 // False when ICU does not know the zone.
 bool set_server_zone(std::string_view zone_id);
 DateTime present_in_server_zone();
-// "YYYY-MM-DD HH:MM:SS" as a wall-clock DateTime; empty when it names no instant of years 100..9999.
-std::optional<DateTime> parse_wall_clock(std::string_view text);

@@ -50,4 +50,34 @@ TEST(CalendarExhaustive, EverySecondOfADayRoundTrips) {
   }
 }
 
+// The counts of days and seconds against the field conversion, every day of
+// the range on both sides of 1899-12-30: the value made from a day and a
+// second is the one the fields make, and counting it back gives the same
+// day, second and wall-clock fields.
+TEST(CalendarExhaustive, EveryDaysSecondsCountBothWays) {
+  const sys_days first = year{100} / January / 1;
+  const sys_days last = year{9999} / December / 31;
+  int failures = 0;
+  for (sys_days d = first; d <= last; d += days{1}) {
+    const year_month_day ymd{d};
+    const WallClock date{static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+                         static_cast<int>(static_cast<unsigned>(ymd.day())), 0, 0, 0};
+    const std::int64_t day = d.time_since_epoch().count() + OLE_DAY_OF_1970;
+    for (const std::int32_t s : {0, 1, 43200, 86399}) {
+      const WallClock want{date.year, date.month, date.day, s / 3600, s / 60 % 60, s % 60};
+      const std::int64_t second = day * SECONDS_PER_DAY + s;
+      const DateTime v = datetime_of_day(day, s);
+      const WallClock got = wall_clock_of_second(second);
+      bool ok = v == datetime_from_wall_clock(want) && datetime_of_second(second) == v && got.year == want.year &&
+                got.month == want.month && got.day == want.day && got.hour == want.hour &&
+                got.minute == want.minute && got.second == want.second;
+      // The first day's later seconds lie below the readable range (its values
+      // grow downwards), the last day's above it: both read clamped.
+      if (v >= DATETIME_MIN && v <= DATETIME_MAX) ok = ok && second_of(v) == second && day_of(v) == day;
+      if (!ok && ++failures <= 10) ADD_FAILURE() << "day " << day << " second " << s;
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
+#include <string_view>
 
 #include "datetime/datetime.h"
 
@@ -72,14 +74,90 @@ TEST(WallClockFromEpoch, ZonesDaylightSavingAndWideRange) {
 WallClock fixed_clock() { return {2024, 3, 1, 10, 0, 0}; }
 WallClock leap_second_clock() { return {2016, 12, 31, 23, 59, 60}; }
 
+// 2024 + 65536: narrowed to 16 bits it would read as 2024.
+WallClock far_future_clock() { return {67560, 3, 1, 10, 0, 0}; }
+
 TEST(CurrentDatetime, ReadsTheInstalledClock) {
   set_clock_reader(fixed_clock);
   EXPECT_EQ(current_datetime(), 45352.416666666664);
   set_clock_reader(leap_second_clock);
   EXPECT_EQ(datetime_field(current_datetime(), FIELD_SECOND), 59);
+  set_clock_reader(far_future_clock);
+  EXPECT_EQ(current_datetime(), INVALID_DATETIME);
   set_clock_reader(nullptr);
   const DateTime now = current_datetime();
   EXPECT_GT(now, 46000.0);  // the system clock is back: a date after 2025
+}
+
+TEST(WallClockFromText, ExactlyTheDocumentedShape) {
+  using namespace std::string_view_literals;
+  struct {
+    std::string_view text;
+    const char* want;  // nullptr: refused
+    const char* why;
+  } cases[] = {
+      {"2024-03-01 10:00:00", "2024-03-01 10:00:00", "the usual form"},
+      {"0100-01-01 00:00:00", "0100-01-01 00:00:00", "the first second"},
+      {"9999-12-31 23:59:59", "9999-12-31 23:59:59", "the last second"},
+      {"2024-02-29 23:59:59", "2024-02-29 23:59:59", "a leap day"},
+      {"0099-12-31 23:59:59", nullptr, "a year before 100"},
+      {"2023-02-29 00:00:00", nullptr, "no leap day in 2023"},
+      {"2024-04-31 00:00:00", nullptr, "April has 30 days"},
+      {"2024-00-01 00:00:00", nullptr, "month 0"},
+      {"2024-03-00 00:00:00", nullptr, "day 0"},
+      {"2024-03-01 24:00:00", nullptr, "hour 24"},
+      {"2024-03-01 10:60:00", nullptr, "minute 60"},
+      {"2024-03-01 10:00:60", nullptr, "a leap second names no DateTime"},
+      {"2024-3-1 10:00:00", nullptr, "short fields"},
+      {" 2024-03-01 10:00:00", nullptr, "a leading space"},
+      {"2024-03-01 10:00:00 ", nullptr, "a trailing space"},
+      {"2024-03-01T10:00:00", nullptr, "a T between date and time"},
+      {"+024-03-01 10:00:00", nullptr, "a sign where a digit belongs"},
+      {"2024-03-01 10:00:0\0"sv, nullptr, "a zero byte"},
+      {"99999999999999999999-01-01 00:00:00", nullptr, "a year that overflows any integer"},
+      {"", nullptr, "empty"},
+  };
+  for (const auto& c : cases) {
+    const auto got = wall_clock_from_text(c.text);
+    EXPECT_EQ(got ? format(*got) : "refused", c.want ? c.want : "refused") << c.why;
+    EXPECT_EQ(parse_wall_clock(c.text).has_value(), c.want != nullptr) << c.why;
+  }
+  EXPECT_EQ(parse_wall_clock("2024-03-01 10:00:00"), 45352.416666666664);
+  EXPECT_EQ(parse_wall_clock("1899-12-29 06:00:00"), -1.25);
+}
+
+TEST(DatetimeFromWallClock, RefusesWhatNamesNoSecond) {
+  struct {
+    WallClock c;
+    bool valid;
+    const char* why;
+  } cases[] = {
+      {{2024, 3, 1, 10, 0, 0}, true, "a plain second"},
+      {{100, 1, 1, 0, 0, 0}, true, "the first"},
+      {{99, 12, 31, 23, 59, 59}, false, "before year 100"},
+      {{10000, 1, 1, 0, 0, 0}, false, "after 9999"},
+      {{67560, 3, 1, 10, 0, 0}, false, "not narrowed to 2024"},
+      {{2024, 3, 1, -1, 0, 0}, false, "a negative hour"},
+      {{2024, 3, 1, 10, 0, 60}, false, "a leap second"},
+      {{2024, 2, 30, 0, 0, 0}, false, "30 February"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(datetime_from_wall_clock(c.c).has_value(), c.valid) << c.why;
+}
+
+// The headless clock runs on past the range: its present stops encoding then.
+TEST(WallClockOfSecond, BeyondTheRangeAndAtTheLimits) {
+  struct {
+    std::int64_t second;
+    const char* want;
+    const char* why;
+  } cases[] = {
+      {-1, "1899-12-29 23:59:59", "one second before day 0"},
+      {LAST_DAY * SECONDS_PER_DAY + 86400, "10000-01-01 00:00:00", "the year after 9999"},
+      {FIRST_DAY * SECONDS_PER_DAY - 1, "0099-12-31 23:59:59", "the second before year 100"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format(wall_clock_of_second(c.second)), c.want) << c.why;
+  EXPECT_GT(wall_clock_of_second(std::numeric_limits<std::int64_t>::max()).year, 1000000000);
+  EXPECT_LT(wall_clock_of_second(std::numeric_limits<std::int64_t>::min()).year, -1000000000);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <limits>
 
 #include "datetime/datetime.h"
 #include "tests/dates.h"
@@ -110,6 +111,106 @@ TEST(LinearDays, NegativeSerial) {
   EXPECT_EQ(linear_days(-1.75), -0.25);
   EXPECT_EQ(linear_days(-657434.0), -657434.0);
   EXPECT_EQ(linear_days(3.25), 3.25);
+}
+
+// Seconds counted straight through 1899-12-30: the time of day moves away
+// from zero before it, so a rounding of the magnitude would go back in time.
+TEST(SecondOf, NegativeSerialRoundsForwardInTime) {
+  constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
+  constexpr double INF = std::numeric_limits<double>::infinity();
+  constexpr std::int64_t FIRST = FIRST_DAY * SECONDS_PER_DAY, LAST = LAST_DAY * SECONDS_PER_DAY;
+  struct {
+    double v;
+    std::int64_t want;
+    const char* why;
+  } cases[] = {
+      {0.0, 0, "day 0"},
+      {ONE_SECOND, 1, "00:00:01"},
+      {-ONE_SECOND, 1, "the negative zero day reads forward too"},
+      {-0.5, 43200, "noon of day 0 from below"},
+      {-1.0, -86400, "1899-12-29 00:00:00"},
+      {-1.25, -64800, "1899-12-29 06:00:00"},
+      {at(1899, 12, 29, 23, 59, 59), -1, "the last second before day 0"},
+      {-1.0 - 86399.6 / 86400.0, 0, "1899-12-29 23:59:59.6 rounds to day 0, not back to 1899-12-28"},
+      {-1.0 - 0.4 / 86400.0, -86400, "a fraction below a half second rounds down"},
+      {-1.0 - 0.6 / 86400.0, -86399, "and above it up, before day 0"},
+      {-1.0 - HALF_SECOND, -86399, "a half second rounds up before day 0"},
+      {HALF_SECOND, 1, "and after it"},
+      {45352.0 + 86399.4 / 86400.0, 45352 * SECONDS_PER_DAY + 86399, "23:59:59.4"},
+      {45352.0 + 86399.6 / 86400.0, 45353 * SECONDS_PER_DAY, "23:59:59.6 is the next day's first second"},
+      {DATETIME_MAX, LAST, "the last readable instant"},
+      {DATETIME_MAX + ONE_SECOND, LAST, "clamped from above"},
+      {INF, LAST, "infinity clamps"},
+      {DATETIME_MIN, FIRST, "the first readable instant"},
+      {DATETIME_MIN - ONE_SECOND, FIRST, "0100-01-01 00:00:01 lies below the range"},
+      {-INF, FIRST, "minus infinity clamps"},
+      {NAN_VALUE, FIRST, "NaN reads as the lower bound, as every reading does"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(second_of(c.v), c.want) << c.why;
+}
+
+TEST(DayOf, NegativeSerialAndRounding) {
+  struct {
+    double v;
+    std::int64_t want;
+    const char* why;
+  } cases[] = {
+      {0.0, 0, "day 0"},
+      {-0.5, 0, "the negative zero day"},
+      {-0.99999, 0, "day 0 at 23:59:59.1"},
+      {-1.0, -1, "1899-12-29"},
+      {-1.25, -1, "1899-12-29 06:00:00, not 1899-12-28"},
+      {at(1899, 12, 29, 23, 59, 59), -1, "its last second"},
+      {-1.0 - 86399.6 / 86400.0, 0, "rounded into day 0"},
+      {45352.999999, 45353, "23:59:59.9 rounds into the next day"},
+      {at(2024, 3, 1, 23, 59, 59), 45352, "a whole second stays on its day"},
+      {DATETIME_MIN, FIRST_DAY, "lower bound"},
+      {DATETIME_MAX, LAST_DAY, "upper bound"},
+      {DATETIME_MAX + 0.5, LAST_DAY, "clamped"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(day_of(c.v), c.want) << c.why;
+}
+
+TEST(DatetimeOfDay, TheFieldConversionsValueOrInvalid) {
+  struct {
+    std::int64_t day;
+    std::int32_t second;
+    DateTime want;
+    const char* why;
+  } cases[] = {
+      {0, 0, 0.0, "day 0"},
+      {-1, 21600, -1.25, "the time of day is subtracted before day 0"},
+      {-5, 1, at(1899, 12, 25, 0, 0, 1), "a day plus one second before day 0"},
+      {45352, 1, at(2024, 3, 1, 0, 0, 1), "and after it"},
+      {FIRST_DAY, 0, DATETIME_MIN, "the first day"},
+      {LAST_DAY, 86399, at(9999, 12, 31, 23, 59, 59), "the last second of the last day"},
+      {LAST_DAY + 1, 0, INVALID_DATETIME, "a day after the range"},
+      {FIRST_DAY - 1, 86399, INVALID_DATETIME, "a day before it"},
+      {0, -1, INVALID_DATETIME, "a negative second"},
+      {0, 86400, INVALID_DATETIME, "a second past the day"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(datetime_of_day(c.day, c.second), c.want) << c.why;
+}
+
+TEST(DatetimeOfSecond, EdgesOfTheRange) {
+  constexpr std::int64_t MAX = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t MIN = std::numeric_limits<std::int64_t>::min();
+  struct {
+    std::int64_t second;
+    DateTime want;
+    const char* why;
+  } cases[] = {
+      {-1, at(1899, 12, 29, 23, 59, 59), "one second before day 0"},
+      {0, 0.0, "day 0"},
+      {86399, at(1899, 12, 30, 23, 59, 59), "the last second of day 0"},
+      {FIRST_DAY * SECONDS_PER_DAY, DATETIME_MIN, "the first second"},
+      {FIRST_DAY * SECONDS_PER_DAY - 1, INVALID_DATETIME, "the second before it"},
+      {LAST_DAY * SECONDS_PER_DAY + 86399, at(9999, 12, 31, 23, 59, 59), "the last second"},
+      {LAST_DAY * SECONDS_PER_DAY + 86400, INVALID_DATETIME, "the second after it"},
+      {MAX, INVALID_DATETIME, "the largest count"},
+      {MIN, INVALID_DATETIME, "the smallest count"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(datetime_of_second(c.second), c.want) << c.why;
 }
 
 }  // namespace

@@ -101,31 +101,6 @@ TEST(Milestones, ClampedRangeEnd) {
   }
 }
 
-// The search's seconds turn back into exactly the values the desktop's field
-// conversion makes, on both sides of 1899-12-30 and at the range's ends, and
-// second_of undoes it.
-TEST(Milestones, SecondsAreTheFieldConversionsValues) {
-  const std::int64_t first_day = static_cast<std::int64_t>(DATETIME_MIN);
-  const std::int64_t last_day = static_cast<std::int64_t>(DATETIME_MAX);
-  for (std::int64_t d = first_day; d <= last_day; d += (d > -3 && d < 3) || d > last_day - 3 ? 1 : 997) {
-    const auto f = *datetime_to_fields(static_cast<double>(d));
-    for (const std::int64_t rest : {0, 1, 43199, 43200, 86399}) {
-      const auto want = datetime_from_fields(static_cast<std::uint16_t>(f.year), static_cast<std::uint16_t>(f.month),
-                                             static_cast<std::uint16_t>(f.day), static_cast<std::uint16_t>(rest / 3600),
-                                             static_cast<std::uint16_t>(rest / 60 % 60),
-                                             static_cast<std::uint16_t>(rest % 60));
-      const std::int64_t s = d * 86400 + rest;
-      ASSERT_EQ(datetime_of_second(s), *want) << "day " << d << " second " << rest;
-      // The first day's later seconds lie below the readable range (its values grow downwards).
-      if (*want >= DATETIME_MIN) {
-        ASSERT_EQ(second_of(*want), s) << "day " << d << " second " << rest;
-      }
-    }
-  }
-  EXPECT_EQ(datetime_of_second(static_cast<std::int64_t>(DATETIME_MAX) * 86400 + 86400), INVALID_DATETIME);
-  EXPECT_EQ(datetime_of_second(static_cast<std::int64_t>(DATETIME_MIN) * 86400 - 1), INVALID_DATETIME);
-}
-
 TEST(Escaping, EveryMarkupCharacter) {
   EXPECT_EQ(escape_html("<script>alert('x')</script>"), "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;");
   EXPECT_EQ(escape_html("a\"b&c"), "a&quot;b&amp;c");

@@ -14,30 +14,6 @@ HeadlessBackend* g_clock_owner = nullptr;
 
 WallClock headless_clock() { return g_clock_owner->present(); }
 
-// Days from 0000-03-01 of a proleptic Gregorian date, and back (years >= 1).
-std::int64_t days_from_civil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yoe = y - era * 400;
-  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe;
-}
-
-WallClock civil_from_seconds(std::int64_t seconds) {
-  std::int64_t z = seconds / 86400;
-  const auto s = static_cast<std::int32_t>(seconds % 86400);
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const std::int64_t doe = z - era * 146097;
-  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const std::int64_t mp = (5 * doy + 2) / 153;
-  const auto d = static_cast<std::int32_t>(doy - (153 * mp + 2) / 5 + 1);
-  const auto m = static_cast<std::int32_t>(mp < 10 ? mp + 3 : mp - 9);
-  const auto y = static_cast<std::int32_t>(yoe + era * 400 + (m <= 2));
-  return {y, m, d, s / 3600, s / 60 % 60, s % 60};
-}
-
 std::pair<std::string, std::string> split_word(const std::string& line) {
   const std::size_t space = line.find(' ');
   if (space == std::string::npos) return {line, ""};
@@ -70,14 +46,13 @@ HeadlessBackend::~HeadlessBackend() {
 }
 
 void HeadlessBackend::fix_present(const WallClock& start) {
-  start_seconds_ = days_from_civil(start.year, start.month, start.day) * 86400 + start.hour * 3600 +
-                   start.minute * 60 + start.second;
+  start_second_ = second_of(datetime_from_wall_clock(start).value_or(INVALID_DATETIME));
   g_clock_owner = this;
   set_clock_reader(headless_clock);
 }
 
 WallClock HeadlessBackend::present() const {
-  return civil_from_seconds(start_seconds_ + now_ms_ / 1000);
+  return wall_clock_of_second(start_second_ + now_ms_ / 1000);
 }
 
 void HeadlessBackend::screen_size(int& width, int& height) {

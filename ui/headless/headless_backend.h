@@ -16,7 +16,8 @@ class HeadlessBackend : public Backend {
   ~HeadlessBackend() override;
 
   // The present starts at this local time and advances with virtual time;
-  // without it current_datetime reads the system clock.
+  // without it current_datetime reads the system clock. A start that names
+  // no second of the years 100..9999 reads as INVALID_DATETIME's.
   void fix_present(const WallClock& start);
 
   void prepare(const WindowDesign&) override {}
@@ -61,7 +62,7 @@ class HeadlessBackend : public Backend {
   std::int64_t now_ms_ = 0;
   std::map<int, Timer> timers_;
   int dpi_ = 96;
-  std::int64_t start_seconds_ = 0;  // seconds since 0000-03-01 of the fixed present
+  std::int64_t start_second_ = 0;  // second_of the fixed present
 };
 
 // Text as the driver prints it: UTF-8 with CR and LF written as \r and \n.
