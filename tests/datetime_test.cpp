@@ -113,62 +113,44 @@ TEST(LinearDays, NegativeSerial) {
   EXPECT_EQ(linear_days(3.25), 3.25);
 }
 
-// Seconds counted straight through 1899-12-30: the time of day moves away
-// from zero before it, so a rounding of the magnitude would go back in time.
-TEST(SecondOf, NegativeSerialRoundsForwardInTime) {
+// Seconds and days counted straight through 1899-12-30: the time of day moves
+// away from zero before it, so a rounding of the magnitude would go back in time.
+TEST(SecondOfAndDayOf, NegativeSerialRoundsForwardInTime) {
   constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
   constexpr double INF = std::numeric_limits<double>::infinity();
   constexpr std::int64_t FIRST = FIRST_DAY * SECONDS_PER_DAY, LAST = LAST_DAY * SECONDS_PER_DAY;
   struct {
     double v;
-    std::int64_t want;
+    std::int64_t second, day;
     const char* why;
   } cases[] = {
-      {0.0, 0, "day 0"},
-      {ONE_SECOND, 1, "00:00:01"},
-      {-ONE_SECOND, 1, "the negative zero day reads forward too"},
-      {-0.5, 43200, "noon of day 0 from below"},
-      {-1.0, -86400, "1899-12-29 00:00:00"},
-      {-1.25, -64800, "1899-12-29 06:00:00"},
-      {at(1899, 12, 29, 23, 59, 59), -1, "the last second before day 0"},
-      {-1.0 - 86399.6 / 86400.0, 0, "1899-12-29 23:59:59.6 rounds to day 0, not back to 1899-12-28"},
-      {-1.0 - 0.4 / 86400.0, -86400, "a fraction below a half second rounds down"},
-      {-1.0 - 0.6 / 86400.0, -86399, "and above it up, before day 0"},
-      {-1.0 - HALF_SECOND, -86399, "a half second rounds up before day 0"},
-      {HALF_SECOND, 1, "and after it"},
-      {45352.0 + 86399.4 / 86400.0, 45352 * SECONDS_PER_DAY + 86399, "23:59:59.4"},
-      {45352.0 + 86399.6 / 86400.0, 45353 * SECONDS_PER_DAY, "23:59:59.6 is the next day's first second"},
-      {DATETIME_MAX, LAST, "the last readable instant"},
-      {DATETIME_MAX + ONE_SECOND, LAST, "clamped from above"},
-      {INF, LAST, "infinity clamps"},
-      {DATETIME_MIN, FIRST, "the first readable instant"},
-      {DATETIME_MIN - ONE_SECOND, FIRST, "0100-01-01 00:00:01 lies below the range"},
-      {-INF, FIRST, "minus infinity clamps"},
-      {NAN_VALUE, FIRST, "NaN reads as the lower bound, as every reading does"},
+      {0.0, 0, 0, "day 0"},
+      {ONE_SECOND, 1, 0, "00:00:01"},
+      {-ONE_SECOND, 1, 0, "the negative zero day reads forward too"},
+      {-0.5, 43200, 0, "noon of day 0 from below"},
+      {-0.99999, 86399, 0, "day 0 at 23:59:59.1"},
+      {-1.0, -86400, -1, "1899-12-29 00:00:00"},
+      {-1.25, -64800, -1, "1899-12-29 06:00:00, not 1899-12-28"},
+      {at(1899, 12, 29, 23, 59, 59), -1, -1, "the last second before day 0"},
+      {-1.0 - 86399.6 / 86400.0, 0, 0, "1899-12-29 23:59:59.6 rounds to day 0, not back to 1899-12-28"},
+      {-1.0 - 0.4 / 86400.0, -86400, -1, "a fraction below a half second rounds down"},
+      {-1.0 - 0.6 / 86400.0, -86399, -1, "and above it up, before day 0"},
+      {-1.0 - HALF_SECOND, -86399, -1, "a half second rounds up before day 0"},
+      {HALF_SECOND, 1, 0, "and after it"},
+      {45352.0 + 86399.4 / 86400.0, 45352 * SECONDS_PER_DAY + 86399, 45352, "23:59:59.4"},
+      {45352.0 + 86399.6 / 86400.0, 45353 * SECONDS_PER_DAY, 45353, "23:59:59.6 is the next day's first second"},
+      {DATETIME_MAX, LAST, LAST_DAY, "the last readable instant"},
+      {DATETIME_MAX + ONE_SECOND, LAST, LAST_DAY, "clamped from above"},
+      {INF, LAST, LAST_DAY, "infinity clamps"},
+      {DATETIME_MIN, FIRST, FIRST_DAY, "the first readable instant"},
+      {DATETIME_MIN - ONE_SECOND, FIRST, FIRST_DAY, "0100-01-01 00:00:01 lies below the range"},
+      {-INF, FIRST, FIRST_DAY, "minus infinity clamps"},
+      {NAN_VALUE, FIRST, FIRST_DAY, "NaN reads as the lower bound, as every reading does"},
   };
-  for (const auto& c : cases) EXPECT_EQ(second_of(c.v), c.want) << c.why;
-}
-
-TEST(DayOf, NegativeSerialAndRounding) {
-  struct {
-    double v;
-    std::int64_t want;
-    const char* why;
-  } cases[] = {
-      {0.0, 0, "day 0"},
-      {-0.5, 0, "the negative zero day"},
-      {-0.99999, 0, "day 0 at 23:59:59.1"},
-      {-1.0, -1, "1899-12-29"},
-      {-1.25, -1, "1899-12-29 06:00:00, not 1899-12-28"},
-      {at(1899, 12, 29, 23, 59, 59), -1, "its last second"},
-      {-1.0 - 86399.6 / 86400.0, 0, "rounded into day 0"},
-      {45352.999999, 45353, "23:59:59.9 rounds into the next day"},
-      {at(2024, 3, 1, 23, 59, 59), 45352, "a whole second stays on its day"},
-      {DATETIME_MIN, FIRST_DAY, "lower bound"},
-      {DATETIME_MAX, LAST_DAY, "upper bound"},
-      {DATETIME_MAX + 0.5, LAST_DAY, "clamped"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(day_of(c.v), c.want) << c.why;
+  for (const auto& c : cases) {
+    EXPECT_EQ(second_of(c.v), c.second) << c.why;
+    EXPECT_EQ(day_of(c.v), c.day) << c.why;
+  }
 }
 
 TEST(DatetimeOfDay, TheFieldConversionsValueOrInvalid) {
