@@ -29,7 +29,7 @@ TEST(TimeInterval, WorkedSpans) {
        "Sunday after Saturday counts a week"},
       {at(2024, 3, 1), at(2023, 12, 31, 23, 59, 59), {1, 1, 3, 8, 60.00001157407678, 1440, 86400, 5184001},
        "across New Year"},
-      {INVALID_DATETIME == 0 ? 0 : now, INVALID_DATETIME,
+      {now, INVALID_DATETIME,
        {1924, 7696, 23090, 100398, 702786.4166666666, 16866874, 1012012440, 60720746400}, "from the failure value"},
       {now, now, {0, 0, 0, 0, 0, 0, 0, 0}, "equal instants"},
   };

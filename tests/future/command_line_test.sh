@@ -5,11 +5,7 @@
 set -uo pipefail
 server=$1
 version=$2
-failed=0
-check() {  # check WHAT COMMAND...: the command must succeed
-  local what=$1; shift
-  if "$@"; then echo "ok $what"; else echo "FAILED $what"; failed=1; fi
-}
+source "$(dirname "$0")/../lib.sh"
 status_of() { "$@" >/dev/null 2>&1; echo $?; }
 
 check "--version names the version" test "$("$server" --version)" = "quillora-future $version"
@@ -28,8 +24,14 @@ render_in() {
   ASAN_OPTIONS=verify_asan_link_order=0 TZ=UTC faketime -f '2024-03-01 20:00:00' \
     "$server" --time-zone "$1" --render "date_time=$2"
 }
-check "Kiritimati's tomorrow is accepted" bash -c '! grep -q "id=\"error\"" <<<"$1"' _ "$(render_in Pacific/Kiritimati 20240303)"
+# accepted PAGE DAY: the page names the birth, DAY's 00:00:01, and no error.
+accepted() {
+  grep -q "<section id=\"birth\">" <<<"$1" || { echo "    no birth section in '${1:0:200}'"; return 1; }
+  grep -q "<time datetime=\"${2}T00:00:01\"" <<<"$1" || { echo "    the birth is not $2"; return 1; }
+  ! grep -q 'id="error"' <<<"$1"
+}
+check "Kiritimati's tomorrow is accepted" accepted "$(render_in Pacific/Kiritimati 20240303)" 2024-03-03
 check "Los Angeles's day after tomorrow is in the future" \
-  bash -c 'grep -q "这个出生日期还没有到" <<<"$1"' _ "$(render_in America/Los_Angeles 20240303)"
-check "Los Angeles's tomorrow is accepted" bash -c '! grep -q "id=\"error\"" <<<"$1"' _ "$(render_in America/Los_Angeles 20240302)"
-exit $failed
+  grep -q "这个出生日期还没有到" <<<"$(render_in America/Los_Angeles 20240303)"
+check "Los Angeles's tomorrow is accepted" accepted "$(render_in America/Los_Angeles 20240302)" 2024-03-02
+finish

@@ -1,78 +1,100 @@
 #!/usr/bin/env bash
-# The Linux program in a real X server: window, pages, pictures, keys, exit code.
-# Usage: desktop_test.sh QUILLORA QUILLORA_HEADLESS SCREENSHOT_DIR
+# The Linux program in a real X server: window, pages, pictures, keys, exit
+# code. At a DPI other than 96 the desktop's Xft.dpi resource is set with
+# xrdb, as desktops set it: the window, its places, fonts and pictures are the
+# design's, scaled by DPI / 96, and the result page reads back whole.
+# Usage: desktop_test.sh QUILLORA QUILLORA_HEADLESS SCREENSHOT_DIR [DPI]   (DPI 96)
 set -uo pipefail
 program=$1
 headless=$2
 shots=$3
+export DPI=${4:-96}
 mkdir -p "$shots"
 source "$(dirname "$0")/lib.sh"
-start_x
+if ((DPI == 96)); then
+  screen_w=1366 screen_h=768 tag=linux
+else
+  screen_w=2560 screen_h=1600 tag=linux-$DPI
+fi
+start_x "${screen_w}x${screen_h}"
 trap stop_x EXIT
+((DPI == 96)) || echo "Xft.dpi: $DPI" | xrdb -merge
 
 # The present starts at 2024-03-01 10:00:00 and runs on.
-faketime '2024-03-01 10:00:00' "$program" &
+now='2024-03-01 10:00:00'
+faketime "$now" "$program" &
 pid=$!
 win=$(wait_for_window '^Quillora$') || { echo "not ok - the window never appeared"; exit 1; }
-sleep 0.5
+poll 10 window_drawn "$win" "$shots/$tag-first-paint.png"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 check "title and class" eq "$(xprop -id "$win" WM_CLASS | sed 's/.*= //')" '"Quillora", "Quillora"'
-check "client area 794 x 637" eq "${WIDTH}x${HEIGHT}" "794x637"
-# Outer rectangle centred at 283, 51 on 1366 x 768; the client area lies inside the frame.
-check "centred place" eq "$X,$Y" "286,77"
+check "client area $(sc 794) x $(sc 637)" eq "${WIDTH}x${HEIGHT}" "$(sc 794)x$(sc 637)"
+# Centred in design pixels: the screen's size in whole design pixels, the
+# window's outer rectangle (800 x 666) in the middle, the client area in its frame.
+left=$(((screen_w * 96 / DPI - 800) / 2)) top=$(((screen_h * 96 / DPI - 666) / 2))
+check "centred place" eq "$X,$Y" "$(sc $((left + 3))),$(sc $((top + 26)))"
+rm -f "$shots/$tag-first-paint.png"
 
-linux_flow_to_result_page "$win" "$shots" linux
+linux_flow_to_result_page "$win" "$shots" "$tag"
 scratch=$(mktemp -d)
-expected_pages "$headless" 19900615 '2024-03-01 10:00:00' 120 >"$scratch/expected"
-check_page_reads_as_one_of "$shots/linux-result.png" "$scratch/expected" linux
+expected_pages "$headless" 19900615 "$now" 120 >"$scratch/expected"
+check_page_reads_as_one_of "$shots/$tag-result.png" "$scratch/expected" "$tag"
 rm -rf "$scratch"
 
-xdotool mousemove --window "$win" 397 592 click 1
-sleep 0.5
-import -window "$win" "$shots/linux-back.png"
-check "the back button brings the entry page" ge "$(dark_share "$shots/linux-back.png" 80 140 357 150)" 3
-check_typing_over_selection "$win" "$shots" linux
+xdotool mousemove --window "$win" "$(sc 397)" "$(sc 592)" click 1
+wait_until 10 "the back button brings the entry page" title_shown "$win" "$shots/$tag-back.png"
+check_typing_over_selection "$win" "$shots" "$tag"
+escape_ends_program "$pid" "Esc ends the program"
 
-xdotool key Escape
-wait "$pid"
-code=$?
-check "Esc ends the program with exit code 0" eq "$code" 0
-
-# A date on the command line opens the result page at once, without a message box.
-# Every paint is logged: a tick repaints the two labels that changed, nothing else.
-paints=$(mktemp)
-QUILLORA_PAINT_LOG=$paints faketime '2024-03-01 10:00:00' "$program" 19900615 &
-pid=$!
-win=$(wait_for_window '^Quillora$') || { echo "not ok - the window never appeared"; exit 1; }
-sleep 1
-check "no message box for a command-line date" test -z "$(xdotool search --onlyvisible --name 'Quillora.' 2>/dev/null)"
-import -window "$win" "$shots/linux-command-line.png"
-scratch=$(mktemp -d)
-check_result_page "$shots/linux-command-line.png" "$scratch"
-rm -rf "$scratch"
-before=$(wc -l <"$paints")
-sleep 3.2
-tail -n +$((before + 1)) "$paints" | sort | uniq -c >"$paints.ticks"
-check "ticks paint only 标签4 and 标签6" eq "$(awk '{print $2}' "$paints.ticks" | tr '\n' ' ')" "标签4 标签6 "
-for label in 标签4 标签6; do
-  check "$label is painted once a tick" test "$(awk -v l="$label" '$2 == l {print $1}' "$paints.ticks")" -ge 2 -a \
-    "$(awk -v l="$label" '$2 == l {print $1}' "$paints.ticks")" -le 4
-done
-# After ticks that repainted only parts of the labels, the page still reads whole.
-import -window "$win" "$shots/linux-after-ticks.png"
-read_back=$(ocr_page "$shots/linux-after-ticks.png" 560x556+0+0)
-check "after ticks the age line reads whole" grep -qE '[0-9]{2}\.[0-9]{11}岁了' <<<"$read_back"
-check "after ticks the report reads whole" grep -qE '[0-9]+年[0-9]+月[0-9]+周[0-9]+天[0-9]+小时[0-9]+分钟[0-9]{10}秒' <<<"$read_back"
-# Back on the entry page the timer goes on, but the labels it changes are out of sight.
-xdotool mousemove --window "$win" 397 592 click 1
-sleep 1
-before=$(wc -l <"$paints")
-sleep 2.2
-check "out of sight, a tick paints nothing" eq "$(tail -n +$((before + 1)) "$paints" | wc -l)" 0
-rm -f "$paints" "$paints.ticks"
-xdotool key Escape
-wait "$pid"
-check "Esc ends it with exit code 0" eq "$?" 0
-
-echo "$FAILURES failed"
-exit $((FAILURES > 0))
+if ((DPI == 96)); then
+  # A date on the command line opens the result page at once, without a message box.
+  # Every paint is logged: a tick repaints the two labels that changed, nothing else.
+  paints=$(mktemp)
+  QUILLORA_PAINT_LOG=$paints faketime "$now" "$program" 19900615 &
+  pid=$!
+  win=$(wait_for_window '^Quillora$') || { echo "not ok - the window never appeared"; exit 1; }
+  wait_until 10 "a command-line date opens the result page" \
+    result_page_shown "$win" "$shots/linux-command-line.png"
+  check "no message box for a command-line date" no_window 'Quillora.'
+  scratch=$(mktemp -d)
+  check_result_page "$shots/linux-command-line.png" "$scratch"
+  rm -rf "$scratch"
+  # What the ticks paint is counted over a span of ticks, not waited for.
+  before=$(wc -l <"$paints")
+  sleep 3.2
+  tail -n +$((before + 1)) "$paints" | sort | uniq -c >"$paints.ticks"
+  check "ticks paint only 标签4 and 标签6" eq "$(awk '{print $2}' "$paints.ticks" | tr '\n' ' ')" "标签4 标签6 "
+  for label in 标签4 标签6; do
+    count=$(awk -v l="$label" '$2 == l {print $1}' "$paints.ticks")
+    check "$label is painted once a tick" test -n "$count" -a "${count:-0}" -ge 2 -a "${count:-0}" -le 4
+  done
+  # After ticks that repainted only parts of the labels, the page still reads whole.
+  import -window "$win" "$shots/linux-after-ticks.png"
+  read_back=$(ocr_page "$shots/linux-after-ticks.png" 560x556+0+0)
+  check "after ticks the age line reads whole" grep -qE '[0-9]{2}\.[0-9]{11}岁了' <<<"$read_back"
+  check "after ticks the report reads whole" grep -qE '[0-9]+年[0-9]+月[0-9]+周[0-9]+天[0-9]+小时[0-9]+分钟[0-9]{10}秒' <<<"$read_back"
+  # Back on the entry page the timer goes on, but the labels it changes are out of sight.
+  xdotool mousemove --window "$win" 397 592 click 1
+  wait_until 10 "the back button brings the entry page again" title_shown "$win" "$shots/linux-back-again.png"
+  rm -f "$shots/linux-back-again.png"
+  before=$(wc -l <"$paints")
+  sleep 2.2
+  check "out of sight, a tick paints nothing" eq "$(tail -n +$((before + 1)) "$paints" | wc -l)" 0
+  rm -f "$paints" "$paints.ticks"
+  escape_ends_program "$pid" "Esc ends it"
+else
+  # QUILLORA_SCALE overrides the desktop's resource; a value that is no scale
+  # factor is reported and ignored.
+  for case in "2:1588x1274" "1:794x637" "huge:$(sc 794)x$(sc 637)"; do
+    QUILLORA_SCALE=${case%%:*} "$program" 2>"$shots/$tag-stderr.txt" &
+    pid=$!
+    win=$(wait_for_window '^Quillora$') || { check "QUILLORA_SCALE=${case%%:*}: the window appears" false; continue; }
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    check "QUILLORA_SCALE=${case%%:*}: client area ${case#*:}" eq "${WIDTH}x${HEIGHT}" "${case#*:}"
+    kill "$pid"
+    wait "$pid"
+  done
+  check "a bad QUILLORA_SCALE is reported" grep -q 'QUILLORA_SCALE=huge' "$shots/$tag-stderr.txt"
+  rm -f "$shots/$tag-stderr.txt"
+fi
+finish

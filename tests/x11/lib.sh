@@ -1,5 +1,6 @@
 # Helpers for driving a real program in a private X server.
 # Usage: source lib.sh; start_x; ...; stop_x
+source "$(dirname "${BASH_SOURCE[0]}")/../lib.sh"
 
 start_x() {  # start_x [WIDTHxHEIGHT]: the screen, 1366x768 unless given
   local fd_file
@@ -19,21 +20,20 @@ stop_x() {
   wait "$XVFB_PID" 2>/dev/null || true
 }
 
-FAILURES=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok - $what"
-  else
-    echo "not ok - $what"
-    FAILURES=$((FAILURES + 1))
-  fi
-}
-
 # pixel FILE X Y: "R,G,B" of one pixel
 pixel() {
   convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.g+0.5)],%[fx:int(255*p{'"$2"','"$3"'}.b+0.5)]' info:-
+}
+
+# colour_other_than RGB COLOUR...: RGB is a colour pixel printed, and none of
+# the COLOURs; nothing printed (no file, no such pixel) is no colour.
+colour_other_than() {
+  local rgb=$1 c
+  shift
+  [[ $rgb =~ ^[0-9]+,[0-9]+,[0-9]+$ ]] || { echo "    the pixel reader printed '$rgb'"; return 1; }
+  for c; do
+    [[ $rgb != "$c" ]] || { echo "    got $rgb"; return 1; }
+  done
 }
 
 # dark_share FILE W H X Y: share of pixels darker than mid-grey in the region, in percent
@@ -57,31 +57,6 @@ wait_for_window() {  # wait_for_window NAME_REGEX [TIMEOUT_S]: prints the window
   return 1
 }
 
-# poll SECONDS COMMAND...: runs COMMAND every tenth of a second until it
-# succeeds (status 0) or SECONDS pass (status 1). A slow machine only waits longer.
-poll() {
-  local timeout=$1 start=$SECONDS
-  shift
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS - start >= timeout)) && return 1
-    sleep 0.1
-  done
-}
-
-# wait_until SECONDS WHAT COMMAND...: poll, as a check that says what never
-# happened when it fails.
-wait_until() {
-  local timeout=$1 what=$2
-  shift 2
-  if poll "$timeout" "$@"; then
-    echo "ok - $what"
-  else
-    echo "not ok - $what (not within $timeout s)"
-    FAILURES=$((FAILURES + 1))
-    return 1
-  fi
-}
-
 no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 # The scale the checks look at: DPI / 96. sc V is a design coordinate or
@@ -89,9 +64,6 @@ no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 DPI=${DPI:-96}
 sc() { echo $(((2 * $1 * DPI + 96) / 192)); }
 
-eq() { [[ "$1" == "$2" ]] || { echo "    got '$1', want '$2'"; return 1; }; }
-ge() { (( $1 >= $2 )) || { echo "    got $1, want at least $2"; return 1; }; }
-le() { (( $1 <= $2 )) || { echo "    got $1, want at most $2"; return 1; }; }
 
 # What both desktop programs must show: the entry page with the hint and the
 # title picture, and the result page with band, clock and report.
@@ -107,7 +79,7 @@ check_result_page() {  # check_result_page SCREENSHOT SCRATCH_DIR
   check "band edge on the straight line" eq "$(pixel "$r" "$(sc 396)" "$(sc 190)")" "245,245,245"
   check "clock corners take the band colour" eq "$(pixel "$r" "$(sc 186)" "$(sc 26)")" "245,245,245"
   centre=$(pixel "$r" "$(sc 244)" "$(sc 66)")
-  check "clock picture in its box" test "$centre" != "245,245,245" -a "$centre" != "255,255,255"
+  check "clock picture in its box" colour_other_than "$centre" 245,245,245 255,255,255
   convert "$r" -crop "$(sc 120)x$(sc 120)+$(sc 184)+$(sc 24)" +repage "$2/clock-box.png"
   check "no black where the clock is transparent" eq "$(count_colour "$2/clock-box.png" 0 0 0)" 0
   convert "$r" -crop "$(sc 794)x$(sc 20)+0+0" +repage "$2/band-top.png"
@@ -117,18 +89,23 @@ check_result_page() {  # check_result_page SCREENSHOT SCRATCH_DIR
 }
 
 # Presses Esc in the focused window and checks that the program PID ends with
-# exit code 0 within 10 s (Wine's programs take a moment to go).
+# exit code 0 within 10 s (Wine's programs take a moment to go); one that
+# stays is ended, so the test goes on.
 escape_ends_program() {  # escape_ends_program PID WHAT
   local code
   xdotool key Escape
-  for _ in $(seq 100); do
-    kill -0 "$1" 2>/dev/null || break
-    sleep 0.1
-  done
+  if ! poll 10 process_gone "$1"; then
+    kill "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+    check "$2 within 10 s of Esc" false
+    return
+  fi
   wait "$1"
   code=$?
   check "$2 with exit code 0" eq "$code" 0
 }
+
+process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
 # Whether a fresh screenshot of WIN, kept as FILE, shows the result page
 # drawn: band, clock, report and age line in place, the entry page gone.
@@ -137,7 +114,7 @@ result_page_shown() {  # result_page_shown WIN FILE
   import -window "$1" "$2" 2>/dev/null || return 1
   [[ $(pixel "$2" "$(sc 5)" "$(sc 5)") == 245,245,245 ]] || return 1
   clock=$(pixel "$2" "$(sc 244)" "$(sc 66)")
-  [[ $clock != 245,245,245 && $clock != 255,255,255 ]] || return 1
+  colour_other_than "$clock" 245,245,245 255,255,255 || return 1
   (($(dark_share "$2" "$(sc 232)" "$(sc 300)" "$(sc 72)" "$(sc 232)") >= 2)) || return 1
   (($(dark_share "$2" "$(sc 24)" "$(sc 40)" "$(sc 510)" "$(sc 64)") >= 3)) || return 1
   (($(dark_share "$2" "$(sc 80)" "$(sc 140)" "$(sc 357)" "$(sc 150)") == 0))
@@ -195,24 +172,38 @@ one_digit_in_box() {  # one_digit_in_box WIN FILE
   (($(dark_share "$2" "$(sc 90)" "$(sc 24)" "$(sc 70)" "$(sc 328)") == 0))
 }
 
+# Whether fresh screenshots of WIN, kept as FILE, show the entry page drawn
+# (hint and title picture), its title, the hint gone, typed digits in the box.
+entry_page_shown() {  # entry_page_shown WIN FILE
+  import -window "$1" "$2" 2>/dev/null || return 1
+  (($(dark_share "$2" "$(sc 300)" "$(sc 24)" "$(sc 45)" "$(sc 328)") >= 3)) || return 1
+  (($(dark_share "$2" "$(sc 80)" "$(sc 140)" "$(sc 357)" "$(sc 150)") >= 3))
+}
+title_shown() {  # title_shown WIN FILE: the entry page back, its box no longer empty
+  import -window "$1" "$2" 2>/dev/null || return 1
+  (($(dark_share "$2" "$(sc 80)" "$(sc 140)" "$(sc 357)" "$(sc 150)") >= 3))
+}
+hint_gone() {  # hint_gone WIN FILE
+  import -window "$1" "$2" 2>/dev/null || return 1
+  (($(dark_share "$2" "$(sc 300)" "$(sc 24)" "$(sc 45)" "$(sc 328)") == 0))
+}
+digits_typed() {  # digits_typed WIN FILE
+  import -window "$1" "$2" 2>/dev/null || return 1
+  (($(dark_share "$2" "$(sc 120)" "$(sc 28)" "$(sc 45)" "$(sc 326)") >= 3))
+}
+
 # The user's first steps, the same on both desktop programs, at the places of
 # the scale DPI: the entry page as it opens, a click on the hint hides it, a
 # date typed with a letter the box refuses, a click on "开始计算".
 # Screenshots go to SHOTS/TAG-*.png.
 type_date_and_start() {  # type_date_and_start WIN SHOTS TAG
   local win=$1 shots=$2 tag=$3
-  import -window "$win" "$shots/$tag-entry.png"
+  poll 10 entry_page_shown "$win" "$shots/$tag-entry.png"
   check_entry_page "$shots/$tag-entry.png"
   xdotool mousemove --window "$win" "$(sc 200)" "$(sc 340)" click 1
-  sleep 0.5
-  import -window "$win" "$shots/$tag-hint-gone.png"
-  check "$tag: a click on the hint hides it" \
-    eq "$(dark_share "$shots/$tag-hint-gone.png" "$(sc 300)" "$(sc 24)" "$(sc 45)" "$(sc 328)")" 0
+  wait_until 10 "$tag: a click on the hint hides it" hint_gone "$win" "$shots/$tag-hint-gone.png"
   xdotool type --delay 80 '19a900615'
-  sleep 0.5
-  import -window "$win" "$shots/$tag-typed.png"
-  check "$tag: typed digits show in the box" \
-    ge "$(dark_share "$shots/$tag-typed.png" "$(sc 120)" "$(sc 28)" "$(sc 45)" "$(sc 326)")" 3
+  wait_until 10 "$tag: typed digits show in the box" digits_typed "$win" "$shots/$tag-typed.png"
   xdotool mousemove --window "$win" "$(sc 397)" "$(sc 416)" click 1
 }
 

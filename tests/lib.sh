@@ -1,0 +1,71 @@
+# What every test script shares: checks that count failures, the skip with
+# its reason, waits for a condition instead of a fixed time, and the
+# libfaketime of this machine.
+# Usage: source tests/lib.sh; check ...; finish
+
+FAILURES=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok - $what"
+  else
+    echo "not ok - $what"
+    FAILURES=$((FAILURES + 1))
+  fi
+}
+
+# Ends the script: 1 when a check failed.
+finish() {
+  echo "$FAILURES failed"
+  exit $((FAILURES > 0))
+}
+
+# ctest reads exit code 77 as skipped (SKIP_RETURN_CODE); the reason goes to the log.
+skip() { echo "skipped: $1"; exit 77; }
+
+eq() { [[ "$1" == "$2" ]] || { echo "    got '$1', want '$2'"; return 1; }; }
+ge() { (( $1 >= $2 )) || { echo "    got $1, want at least $2"; return 1; }; }
+le() { (( $1 <= $2 )) || { echo "    got $1, want at most $2"; return 1; }; }
+# A value some reader printed that must differ from OTHER: empty output
+# (a reader that failed) never passes.
+differs() {  # differs VALUE OTHER
+  [[ -n $1 ]] || { echo "    got nothing"; return 1; }
+  [[ "$1" != "$2" ]] || { echo "    got '$1' again"; return 1; }
+}
+
+# poll SECONDS COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds (status 0) or SECONDS pass (status 1). A slow machine only waits longer.
+poll() {
+  local timeout=$1 start=$SECONDS
+  shift
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS - start >= timeout)) && return 1
+    sleep 0.1
+  done
+}
+
+# wait_until SECONDS WHAT COMMAND...: poll, as a check that says what never
+# happened when it fails.
+wait_until() {
+  local timeout=$1 what=$2
+  shift 2
+  if poll "$timeout" "$@"; then
+    echo "ok - $what"
+  else
+    echo "not ok - $what (not within $timeout s)"
+    FAILURES=$((FAILURES + 1))
+    return 1
+  fi
+}
+
+# The libfaketime of this machine's architecture: a multiarch machine has one
+# per architecture, and LD_PRELOAD must get the one that matches the program.
+# Status 1 when it is not installed (scripts/deps.sh test installs it).
+faketime_library() {
+  local triplet lib
+  triplet=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch 2>/dev/null)
+  lib=/usr/lib/$triplet/faketime/libfaketime.so.1
+  [[ -n $triplet && -f $lib ]] || return 1
+  echo "$lib"
+}
