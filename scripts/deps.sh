@@ -2,12 +2,14 @@
 # Installs the Debian packages a step needs, only those that are missing.
 # Usage: scripts/deps.sh GROUP...   (groups: build run package test web windows piuparts)
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
 
 declare -A GROUP=(
   [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev libfltk1.3-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig libcpp-httplib-dev libicu-dev"
   [run]="xdg-utils"
   [package]="dpkg-dev file"
-  [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux"
+  [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang-14 libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux"
   # The web page's tests and benchmark: nginx in front, chromium as the browser
   # (driven from Node.js), wrk for load, systemd-analyze and strace for the unit.
   [web]="nginx-light chromium wrk curl openssl ca-certificates systemd strace"
@@ -24,22 +26,36 @@ for group in "$@"; do
     fi
   done
 done
+# The browser tests' npm packages name the oldest Node.js each runs on
+# (engines in the lock file); the machine needs the newest of those.
+node_needed() {
+  grep -o '"node": *">=[0-9]*' "$here/../tests/browser/package-lock.json" | grep -o '[0-9]*$' | sort -n | tail -n 1
+}
+node_major() { node --version 2>/dev/null | sed -n 's/^v\([0-9]*\)\..*/\1/p'; }
+node_recent_enough() {
+  local major
+  major=$(node_major)
+  command -v npm >/dev/null && [[ -n $major ]] && ((major >= $(node_needed)))
+}
+web=""
+[[ " $* " == *" web "* ]] && web=1
 # Node.js may come from elsewhere than Debian (with its own npm): only when
-# there is none are Debian's nodejs and npm installed.
-if [[ " $* " == *" web "* ]] && ! command -v npm >/dev/null; then
+# there is none recent enough are Debian's nodejs and npm installed.
+if [[ -n $web ]] && ! node_recent_enough; then
   wanted+=(nodejs npm)
 fi
-[[ ${#wanted[@]} -eq 0 ]] && exit 0
 
-echo "Installing: ${wanted[*]}"
-if [[ $(id -u) -eq 0 ]]; then
-  sudo=()
-elif command -v sudo >/dev/null; then
-  sudo=(sudo)
-else
-  echo "deps.sh: need root or sudo to install ${wanted[*]}" >&2
+if [[ ${#wanted[@]} -gt 0 ]]; then
+  echo "Installing: ${wanted[*]}"
+  as_root || { echo "deps.sh: need root or sudo to install ${wanted[*]}" >&2; exit 1; }
+  export DEBIAN_FRONTEND=noninteractive
+  "${AS_ROOT[@]}" apt-get update -qq
+  "${AS_ROOT[@]}" apt-get install -y -qq --no-install-recommends "${wanted[@]}" >/dev/null
+fi
+if [[ -n $web ]] && ! node_recent_enough; then
+  have=$(node_major)
+  echo "deps.sh: the browser tests need Node.js $(node_needed) or newer with its npm (their npm packages say" \
+    "so); this machine has ${have:+Node.js }${have:-none}, and Debian's nodejs is not newer." \
+    "Install Node.js $(node_needed) or newer, then run scripts/deps.sh web again." >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${wanted[@]}" >/dev/null

@@ -24,14 +24,8 @@ for deb in "${debs[@]}"; do
   [[ -f $deb ]] || { echo "piuparts.sh: no such package: $deb" >&2; exit 2; }
 done
 
-if [[ $(id -u) -eq 0 ]]; then
-  sudo=()
-elif command -v sudo >/dev/null; then
-  sudo=(sudo)
-else
-  echo "piuparts.sh: piuparts needs root or sudo" >&2
-  exit 1
-fi
+source scripts/lib.sh
+as_root || { echo "piuparts.sh: piuparts needs root or sudo" >&2; exit 1; }
 
 work=build/piuparts
 mkdir -p "$work"
@@ -39,15 +33,15 @@ base=$work/bookworm.tar.gz
 if [[ -z $(find "$base" -mmin -1440 2>/dev/null) ]]; then
   echo "piuparts.sh: making a clean Debian 12 tree ($base)"
   rm -f "$base"
-  "${sudo[@]}" mmdebstrap --quiet --variant=apt bookworm "$base.tmp.tar.gz"
+  "${AS_ROOT[@]}" mmdebstrap --quiet --variant=apt bookworm "$base.tmp.tar.gz"
   mv "$base.tmp.tar.gz" "$base"
 fi
 
 status=0
 for deb in "${debs[@]}"; do
   log=$work/$(basename "$deb" .deb).log
-  "${sudo[@]}" rm -f "$log"  # piuparts adds to an old log
-  if "${sudo[@]}" piuparts --basetgz="$base" --distribution=bookworm --no-upgrade-test \
+  "${AS_ROOT[@]}" rm -f "$log"  # piuparts adds to an old log
+  if "${AS_ROOT[@]}" piuparts --basetgz="$base" --distribution=bookworm --no-upgrade-test \
       --log-file="$log" "$deb" >/dev/null 2>&1; then
     echo "piuparts: $(basename "$deb"): $(grep -o 'PASS: .*' "$log" | tail -n 1)"
   else

@@ -27,11 +27,18 @@ skip() { echo "skipped: $1"; exit 77; }
 eq() { [[ "$1" == "$2" ]] || { echo "    got '$1', want '$2'"; return 1; }; }
 ge() { (( $1 >= $2 )) || { echo "    got $1, want at least $2"; return 1; }; }
 le() { (( $1 <= $2 )) || { echo "    got $1, want at most $2"; return 1; }; }
-# A value some reader printed that must differ from OTHER: empty output
-# (a reader that failed) never passes.
+# Two values some readers printed, which must differ: empty output (a reader
+# that failed) never passes.
 differs() {  # differs VALUE OTHER
-  [[ -n $1 ]] || { echo "    got nothing"; return 1; }
-  [[ "$1" != "$2" ]] || { echo "    got '$1' again"; return 1; }
+  [[ -n $1 && -n $2 ]] || { echo "    got '$1' and '$2': nothing read"; return 1; }
+  [[ "$1" != "$2" ]] || { echo "    got '$1' twice"; return 1; }
+}
+
+# Whether PIECE, which must not be empty (an empty one is in every text),
+# is in TEXT: OCR's reading, a page.
+contains() {  # contains TEXT PIECE
+  [[ -n $2 ]] || { echo "    nothing to look for"; return 1; }
+  grep -qF -- "$2" <<<"$1"
 }
 
 # poll SECONDS COMMAND...: runs COMMAND every tenth of a second until it

@@ -7,7 +7,7 @@
 # Exits 77 (skipped) with the reason when chromium or the npm packages are missing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-skip() { echo "skipped: $1"; exit 77; }
+source "$here/../lib.sh"
 [[ -x /usr/bin/chromium ]] || skip "chromium is not installed (scripts/deps.sh web)"
 [[ -d $here/node_modules/playwright-core && -d $here/node_modules/axe-core ]] ||
   skip "npm packages missing (bash tests/browser/install.sh)"

@@ -14,7 +14,8 @@ host=$5
 shots=$6
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-skip() { echo "skipped: $1"; exit 77; }
+source "$root/tests/x11/lib.sh"
+source "$here/lib.sh"
 [[ -z ${7:-} ]] || skip "$7"
 [[ -f $2 ]] || skip "$2 was not built"
 program=$(realpath "$2")
@@ -25,8 +26,6 @@ command -v nginx >/dev/null || skip "nginx is not installed (scripts/deps.sh web
 [[ -d $root/tests/browser/node_modules/playwright-core ]] || skip "npm packages missing (bash tests/browser/install.sh)"
 [[ $kind == linux ]] || command -v wine >/dev/null || skip "wine is not installed (scripts/deps.sh windows)"
 mkdir -p "$shots"
-source "$root/tests/x11/lib.sh"
-source "$here/lib.sh"
 work=$(mktemp -d)
 SERVER_PID="" NGINX_PID="" XVFB_PID=""
 cleanup() {
@@ -79,38 +78,32 @@ else
 fi
 pid=$!
 win=$(wait_for_window '^Quillora$' 60) || { echo "not ok - the window never appeared"; exit 1; }
-sleep 1
+wait_until 30 "the entry page is drawn" entry_page_shown "$win" "$work/entry.png"
 # ok_box WHAT: the program's message box opened; Enter closes it.
 ok_box() {
   local box
   box=$(wait_for_window '^Quillora.+' 10)
   check "$1 opens its message box" test -n "$box"
-  sleep 0.5
+  poll 10 window_drawn "$box" "$shots/$tag-message-box.png"
   import -window root "$shots/$tag-message-box.png"
   xdotool key --window "$box" Return 2>/dev/null || xdotool key Return
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Quillora.+' >/dev/null 2>&1 || break
-    sleep 0.1
-  done
+  wait_until 5 "Enter closes the message box of $1" no_window '^Quillora.+'
 }
 xdotool mousemove --window "$win" 200 340 click 1
-sleep 0.3
+wait_until 10 "a click on the hint hides it" hint_gone "$win" "$work/hint-gone.png"
 xdotool type --delay 80 "$date"
 xdotool mousemove --window "$win" 397 416 click 1
 ok_box "开始计算"
-sleep 1.5
+wait_until 30 "the result page is drawn" result_page_shown "$win" "$shots/$tag-result.png"
 xdotool mousemove --window "$win" 168 600 click 1
 ok_box "未来"
-for _ in $(seq 900); do
-  [[ -f $work/browser/browse.rc ]] && break
-  sleep 0.1
-done
+poll 90 test -f "$work/browser/browse.rc"
 check "the browser ran and finished" eq "$(cat "$work/browser/browse.rc" 2>/dev/null)" 0
 [[ -f $work/browser/browse.rc && $(cat "$work/browser/browse.rc") == 0 ]] || cat "$work/browser/browse.log"
 check "xdg-open handed \$BROWSER the page's address" \
   eq "$(cat "$work/browser/urls.txt")" "https://$host/quillora/future.php?date_time=$date"
 xdotool mousemove --window "$win" 700 450 click 1
-sleep 0.3
+poll 5 window_focused "$win"
 escape_ends_program "$pid" "the program ends"
 
 facts=$work/browser/page.json
@@ -138,9 +131,9 @@ cp "$work/browser/page-2.png" "$shots/$tag-2.png"
 read1=$(ocr_page "$work/browser/page-1.png" 1280x1000+0+0)
 squeeze() { tr -d ' \t\n'; }
 birth_text=$(fact first.birthTime.text | squeeze)
-check "OCR reads the birth date '$birth_text'" grep -qF "$birth_text" <<<"$read1"
+check "OCR reads the birth date '$birth_text'" contains "$read1" "$birth_text"
 next_text=$(fact first.nextBirthdayTime.text | squeeze)
-check "OCR reads the next birthday '$next_text'" grep -qF "$next_text" <<<"$read1"
+check "OCR reads the next birthday '$next_text'" contains "$read1" "$next_text"
 grep -qF "$next_text" <<<"$read1" && grep -qF "$birth_text" <<<"$read1" || echo "    OCR read: $read1"
 
 # The nearest milestone of days: on the page, read back by OCR, and confirmed
@@ -150,8 +143,8 @@ milestone=$(node -e 'const f = require(process.argv[1]); const m = f.first.miles
 IFS=$'\t' read -r count unit at at_text mx my mw mh <<<"$milestone"
 check "the page shows a milestone of days" test -n "$count"
 read_m=$(ocr_page "$work/browser/page-1.png" "$(printf '%.0fx%.0f+0+%.0f' 1280 $((${mh%.*} + 16)) $((${my%.*} - 8)))")
-check "OCR reads the milestone's date '$(squeeze <<<"$at_text")'" grep -qF "$(squeeze <<<"$at_text")" <<<"$read_m"
-check "OCR reads the milestone '$count$unit'" grep -qF "$count$unit" <<<"$read_m"
+check "OCR reads the milestone's date '$(squeeze <<<"$at_text")'" contains "$read_m" "$(squeeze <<<"$at_text")"
+check "OCR reads the milestone '$count$unit'" contains "$read_m" "$count$unit"
 grep -qF "$count$unit" <<<"$read_m" || echo "    OCR read: $read_m"
 report_at() {  # the desktop report's days at the wall-clock moment $1
   printf 'type %s\nclick 计算按钮\nok\nget 标签6 text\n' "$date" | "$headless" --now "$1" |
@@ -160,21 +153,20 @@ report_at() {  # the desktop report's days at the wall-clock moment $1
 at=${at/T/ }
 check "the desktop's report shows $count $unit at $at" eq "$(report_at "$at")" "$count $unit"
 before=$(date -d "$at 1 second ago" '+%Y-%m-%d %H:%M:%S')
-check "... and not one second earlier ($before)" test "$(report_at "$before")" != "$count $unit"
+check "... and not one second earlier ($before)" differs "$(report_at "$before")" "$count $unit"
 
 # The countdown moves between the two screenshots, 1.5 s apart, in one browser.
 c1=$(fact first.milestoneCountdown)
 c2=$(fact second.milestoneCountdown)
-check "the countdown's text changed ($c1 -> $c2)" test -n "$c1" -a "$c1" != "$c2"
+check "the countdown's text changed ($c1 -> $c2)" differs "$c2" "$c1"
 read -r bx by bw bh < <(node -e 'const b = require(process.argv[1]).first.milestoneCountdownBox;
   console.log([b.x, b.y, b.width, b.height].map((v) => Math.round(v)).join(" "));' "$facts")
 crop="$((bw + 16))x$((bh + 8))+$((bx > 8 ? bx - 8 : 0))+$((by > 4 ? by - 4 : 0))"
 ocr1=$(ocr_page "$work/browser/page-1.png" "$crop")
 ocr2=$(ocr_page "$work/browser/page-2.png" "$crop")
-check "OCR reads the first countdown '$(squeeze <<<"$c1")'" grep -qF "$(squeeze <<<"$c1")" <<<"$ocr1"
-check "OCR reads the second countdown '$(squeeze <<<"$c2")'" grep -qF "$(squeeze <<<"$c2")" <<<"$ocr2"
+check "OCR reads the first countdown '$(squeeze <<<"$c1")'" contains "$ocr1" "$(squeeze <<<"$c1")"
+check "OCR reads the second countdown '$(squeeze <<<"$c2")'" contains "$ocr2" "$(squeeze <<<"$c2")"
 check "the two screenshots differ where the countdown is" \
   test "$(compare -metric AE -extract "$crop" "$work/browser/page-1.png" "$work/browser/page-2.png" null: 2>&1)" -gt 0
 
-echo "$FAILURES failed"
-exit $((FAILURES > 0))
+finish

@@ -5,11 +5,10 @@
 # Usage: version_test.sh QUILLORA_EXE WINDRES VERSION [WHY_NOT]
 # Exits 77 (skipped) with the reason when there is no .exe of this build.
 set -uo pipefail
-skip() { echo "skipped: $1"; exit 77; }
+source "$(dirname "$0")/../lib.sh"
 [[ -z ${4:-} ]] || skip "$4"
 [[ -f $1 ]] || skip "$1 was not built"
 [[ -x $2 ]] || skip "no windres to read the resources with"
-source "$(dirname "$0")/../x11/lib.sh"
 
 resources=$("$2" -J coff -i "$1" -O rc) || { echo "not ok - windres cannot read $1"; exit 1; }
 IFS=. read -ra parts <<<"$3"
@@ -24,5 +23,4 @@ check "ProductVersion $dots" has_line "      VALUE \"ProductVersion\", \"$dots\"
 check "the manifest's identity has version $dots" \
   grep -qF "name=\"\"Quillora\"\" version=\"\"$dots\"\"" <<<"$resources"
 
-echo "$FAILURES failed"
-exit $((FAILURES > 0))
+finish

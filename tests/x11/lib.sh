@@ -57,6 +57,7 @@ wait_for_window() {  # wait_for_window NAME_REGEX [TIMEOUT_S]: prints the window
   return 1
 }
 
+window_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }  # window_focused WIN
 no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 # The scale the checks look at: DPI / 96. sc V is a design coordinate or
@@ -266,9 +267,9 @@ check_report_reads_back() {  # check_report_reads_back SCREENSHOT REPORT AGE WHE
     [[ -z $line ]] && continue
     line=${line// /}
     grep -qF -- "$line" <<<"$read" || echo "    OCR read: $read"
-    check "$4: OCR reads '$line'" grep -qF -- "$line" <<<"$read"
+    check "$4: OCR reads '$line'" contains "$read" "$line"
   done < <(printf '%s' "$2" | sed 's/\\n/\n/g')
-  check "$4: OCR reads the age '${3// /}'" grep -qF -- "${3// /}" <<<"$read"
+  check "$4: OCR reads the age '${3// /}'" contains "$read" "${3// /}"
 }
 
 # What the result page shows for a birth date, second by second from NOW on,

@@ -20,9 +20,7 @@ sleep 2
 read -r from mid to < <(run_ticks "$seconds")
 check_ticks "$log" "$from" "$mid" "idle"
 check_ticks "$log" "$mid" "$to" "both cores busy"
-xdotool key Escape
-wait "$pid"
-check "Esc ends the program with exit code 0" eq "$?" 0
+escape_ends_program "$pid" "Esc ends the program"
 
 # The clock set back an hour, then forward again: each time the next tick
 # shows the new time and the ticks go on, one a second; a timer aimed an hour
@@ -33,7 +31,8 @@ fake=$work/clock-offset
 echo "+0" >"$fake"
 log=${log%.log}-clock-set.log
 : >"$log"
-LD_PRELOAD=$(echo /usr/lib/*/faketime/libfaketime.so.1) FAKETIME_TIMESTAMP_FILE=$fake FAKETIME_NO_CACHE=1 \
+libfaketime=$(faketime_library) || { echo "not ok - libfaketime is missing (scripts/deps.sh test)"; exit 1; }
+LD_PRELOAD=$libfaketime FAKETIME_TIMESTAMP_FILE=$fake FAKETIME_NO_CACHE=1 \
   FAKETIME_DONT_FAKE_MONOTONIC=1 QUILLORA_CAPTION_LOG=$log "$program" 19900615 &
 pid=$!
 wait_for_window '^Quillora$' >/dev/null || { echo "not ok - the window never appeared"; exit 1; }
@@ -51,8 +50,5 @@ plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a + b }'; }
 check_ticks "$log" "$settled" "$back" "before the clock is set"
 check_ticks "$log" "$(plus "$back" -3599.95)" "$(plus "$forward" -3600)" "set back an hour"
 check_ticks "$log" "$(plus "$forward" 0.05)" "$end" "set forward again"
-xdotool key Escape
-wait "$pid"
-check "Esc ends it with exit code 0" eq "$?" 0
-echo "$FAILURES failed"
-exit $((FAILURES > 0))
+escape_ends_program "$pid" "Esc ends it"
+finish

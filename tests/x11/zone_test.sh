@@ -6,7 +6,7 @@
 # Exits 77 (skipped) with the reason where no private mount namespace can be made.
 set -uo pipefail
 program=$(realpath "$1") work=$(realpath -m "$2")
-skip() { echo "skipped: $1"; exit 77; }
+source "$(dirname "$0")/lib.sh"
 if [[ -z ${QUILLORA_PRIVATE_MOUNTS:-} ]]; then
   unshare -m --propagation private true 2>/dev/null ||
     skip "no private mount namespace here (unshare -m needs root or CAP_SYS_ADMIN)"
@@ -14,7 +14,6 @@ if [[ -z ${QUILLORA_PRIVATE_MOUNTS:-} ]]; then
   QUILLORA_PRIVATE_MOUNTS=1 exec unshare -m --propagation private "$BASH" "$0" "$@"
 fi
 mkdir -p "$work"
-source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/ticks.sh"
 start_x
 trap stop_x EXIT
@@ -55,8 +54,5 @@ check "the ticks after the change count in the new zone" \
 first=$(seconds_paints "$log" "$changed" "$after" | head -n 1)
 check "the next tick already shows it (painted within 1.1 s of the change)" \
   test -n "$first" -a "$(awk -v c="$changed" '{ print ($1 - c <= 1.1) }' <<<"$first")" = 1
-xdotool key Escape
-wait "$pid"
-check "Esc ends the program with exit code 0" eq "$?" 0
-echo "$FAILURES failed"
-exit $((FAILURES > 0))
+escape_ends_program "$pid" "Esc ends the program"
+finish
