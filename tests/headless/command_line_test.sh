@@ -32,5 +32,7 @@ done
 expect "an unknown option is one line on stderr, exit 2" 2 '^$' "^quillora-headless: unknown option '--bogus'[^"$'\n'"]*\$" -- --bogus
 expect "two dates are refused, exit 2" 2 '^$' 'only one birth date' -- 19860121 19900615
 expect "--now without its value, exit 2" 2 '^$' 'needs' -- --now
+expect "--now with unpadded fields, exit 2" 2 '^$' 'needs' -- --now "2024-3-1 10:00:00"
+expect "--now on no such day, exit 2" 2 '^$' 'needs' -- --now "2023-02-29 10:00:00"
 rm -f /tmp/cl-err.$$
 exit $((failures > 0))
