@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Runs the commands that the README gives, exactly as it gives them, and checks
-# what each promises: the run command opens the window (and says so when there
-# is no display), the install that follows it lays out files that the validators accept, the
-# package is whole and its program starts, the web page's server answers and
-# its package installs, the Windows build makes its zip.
-# The test command itself is the one running this. Run from scripts/test.sh.
+# Runs the commands that the README and the developer's page (docs/DEVELOPING.md)
+# give, exactly as they give them, and checks what each promises. Each command
+# is a promise on its own, so each order runs in a fresh copy of the sources,
+# as a new user meets them: the run command then the install line; the run
+# command then the package command; the package command alone; the Windows
+# build alone; the page's command alone; and a failed command followed by all
+# the others in the same folder. The test command itself is the one running
+# this. Run from scripts/test.sh.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source tests/x11/lib.sh
@@ -12,9 +14,17 @@ source tests/e2e/lib.sh
 work=$(mktemp -d)
 start_x
 trap 'stop_x; rm -rf "$work"' EXIT
+pages=(README.md docs/DEVELOPING.md)
+id=com.quillora.Quillora
+version=$(sed -n 's/^project(Quillora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-documented() {  # documented COMMAND: the README shows it verbatim
-  check "README gives '$1'" grep -qF -- "$1" README.md
+documented() {  # documented COMMAND: the README or the developer's page shows it verbatim
+  check "the pages give '$1'" grep -qF -- "$1" "${pages[@]}"
+}
+
+fresh_copy() {  # fresh_copy NAME: the sources as committed or added, in $work/NAME
+  mkdir -p "$work/$1"
+  git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - 2>/dev/null | tar -xf - -C "$work/$1"
 }
 
 # A program that maps its window and ends with exit code 0 on Esc (within
@@ -26,6 +36,7 @@ check_window_then_esc() {  # check_window_then_esc WHAT COMMAND...
   pid=$!
   win=$(wait_for_window '^Quillora$' "${window_timeout:-120}")
   check "$what: the window maps" test -n "$win"
+  [[ -n $win ]] || tail -n 20 "$work/out.txt"
   sleep 0.5
   xdotool key Escape
   wait "$pid"
@@ -33,33 +44,115 @@ check_window_then_esc() {  # check_window_then_esc WHAT COMMAND...
   check "$what: Esc ends it with exit code 0" eq "$code" 0
 }
 
-# Run, then install, in the README's order and as a new user meets them: in a
-# fresh copy of the sources, whose build folder only the run command has made.
-fresh=$work/fresh
-mkdir -p "$fresh"
-git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - 2>/dev/null | tar -xf - -C "$fresh"
+# Runs a README command in folder DIR, its output in $work/NAME.txt; prints
+# the output's end when it fails.
+in_folder() {  # in_folder DIR NAME COMMAND...
+  local dir=$1 name=$2 code
+  shift 2
+  (cd "$dir" && "$@") >"$work/$name.txt" 2>&1
+  code=$?
+  ((code == 0)) || tail -n 20 "$work/$name.txt"
+  return $code
+}
 
-# Run: with a display (the first run builds the program), then without one.
-documented "bash scripts/run.sh"
-cd "$fresh"
-window_timeout=900 check_window_then_esc "run command" bash scripts/run.sh
-cd - >/dev/null
-(cd "$fresh" && env -u DISPLAY bash scripts/run.sh) >"$work/run.txt" 2>&1
+# --- What each command promises, checked in a given folder.
+
+run_command() {  # run_command DIR TAG: opens the window (its first run builds it)
+  cd "$1"
+  window_timeout=900 check_window_then_esc "$2: run command" bash scripts/run.sh
+  cd - >/dev/null
+}
+
+install_line() {  # install_line DIR TAG PREFIX
+  local dir=$1 tag=$2 prefix=$3 f
+  check "$tag: the install line works" in_folder "$dir" "$tag-install" cmake --install build --prefix "$prefix"
+  for f in bin/quillora share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man1/quillora.1.gz \
+           share/doc/quillora/copyright; do
+    check "$tag: installed $f" test -f "$prefix/$f"
+  done
+  # The web page's server is for the site that runs it: its package brings it,
+  # a plain install of the desktop program does not.
+  for f in bin/quillora-future lib/systemd/system/quillora-future.service \
+           share/doc/quillora-future/examples/nginx-quillora-future.conf; do
+    check "$tag: the plain install leaves out $f" test ! -e "$prefix/$f"
+  done
+}
+
+package_command() {  # package_command DIR TAG: both packages, and nothing but what they hold built
+  local dir=$1 tag=$2
+  check "$tag: the package command works" in_folder "$dir" "$tag-package" bash scripts/package.sh
+  check "$tag: the desktop package is built" test -f "$dir/dist/quillora_${version}_amd64.deb"
+  check "$tag: the web page's package is built" test -f "$dir/dist/quillora-future_${version}_amd64.deb"
+  check "$tag: it suggests the desktop package alone" \
+    grep -qxF "Install the desktop program with: sudo apt install ./dist/quillora_${version}_amd64.deb" "$work/$tag-package.txt"
+  check "$tag: ... and the server's for the site only" \
+    grep -q "^Only for the site .*sudo apt install ./dist/quillora-future_${version}_amd64.deb$" "$work/$tag-package.txt"
+}
+
+built_nothing_else() {  # built_nothing_else DIR TAG: no Windows program, no tests, no benchmarks
+  local dir=$1 tag=$2
+  check "$tag: the Windows program is not built" test ! -e "$dir/build/windows-deps" -a ! -e "$dir/build/windows/app"
+  check "$tag: the tests are not built" test ! -e "$dir/build/tests/text_test"
+  check "$tag: the benchmarks are not built" test ! -e "$dir/build/bench/bench_datetime"
+}
+
+windows_build() {  # windows_build DIR TAG: the zip, with the .exe this build made
+  local dir=$1 tag=$2 zip=$1/dist/quillora-$version-win64.zip
+  check "$tag: the Windows build works" in_folder "$dir" "$tag-windows" bash scripts/build-windows.sh
+  check "$tag: the Windows zip is built" test -f "$zip"
+  [[ -f $zip ]] || return
+  cmake -E tar tf "$zip" >"$work/zip.txt"
+  check "$tag: the zip holds quillora.exe" grep -qx "quillora-$version-win64/quillora.exe" "$work/zip.txt"
+  check "$tag: the zip holds README.txt" grep -qx "quillora-$version-win64/README.txt" "$work/zip.txt"
+  rm -rf "$work/unzipped" && mkdir "$work/unzipped"
+  (cd "$work/unzipped" && cmake -E tar xf "$zip")
+  check "$tag: its README names the version" grep -q "$version" "$work/unzipped/quillora-$version-win64/README.txt"
+  check "$tag: its exe is the one the build made" \
+    cmp -s "$work/unzipped/quillora-$version-win64/quillora.exe" "$dir/build/windows/app/quillora.exe"
+}
+
+# The web page served locally: the command prints the address, the page
+# answers there, and the command stops on SIGTERM.
+page_command() {  # page_command DIR TAG
+  local dir=$1 tag=$2 port pid address
+  port=$(free_port)
+  (cd "$dir" && exec bash scripts/run-future.sh "$port") >"$work/$tag-future.txt" 2>&1 &
+  pid=$!
+  for _ in $(seq 9000); do
+    grep -q 'date_time=' "$work/$tag-future.txt" && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  address=$(grep -o "http://127.0.0.1:$port/quillora/future.php?date_time=[0-9]*" "$work/$tag-future.txt" | head -n 1)
+  check "$tag: the page's command prints the page's address" test -n "$address"
+  [[ -n $address ]] || tail -n 20 "$work/$tag-future.txt"
+  check "$tag: the page answers there" eq "$(curl -sS -o "$work/future.html" -w '%{http_code}' "$address")" 200
+  check "$tag: ... with the birth date read back" grep -q '1986年1月21日 星期二' "$work/future.html"
+  kill "$pid"
+  wait "$pid"
+  check "$tag: the page's command stops with exit code 0" eq "$?" 0
+  check "$tag: ... and its server with it" test -z "$(curl -s "$address" 2>/dev/null)"
+}
+
+for command in "bash scripts/run.sh" "cmake --install build --prefix" "bash scripts/package.sh" \
+               "sudo apt install ./dist/quillora_${version}_amd64.deb" "sudo apt remove quillora" \
+               "sudo apt install ./dist/quillora-future_${version}_amd64.deb" "cmake --install build --component future" \
+               "bash scripts/build-windows.sh" "bash scripts/run-future.sh" "bash scripts/update-screenshots.sh" \
+               "bash scripts/test.sh"; do
+  documented "$command"
+done
+check "the README gives the run command in its table" grep -qE '^\|.*(start|启动).*`bash scripts/run.sh`' README.md
+check "the README gives the test command in its table" grep -qE '^\|.*`bash scripts/test.sh`' README.md
+
+# --- The run command, then the install line.
+fresh_copy run-install
+dir=$work/run-install
+run_command "$dir" "run, install"
+(cd "$dir" && env -u DISPLAY bash scripts/run.sh) >"$work/run.txt" 2>&1
 code=$?
 check "run command without a display fails" test "$code" -ne 0
 check "... and says why" grep -q "DISPLAY is not set" "$work/run.txt"
-
-# Install right after the run command, and the validators on what it laid out.
-documented "cmake --install build --prefix"
-(cd "$fresh" && cmake --install build --prefix "$work/prefix") >"$work/install.txt" 2>&1
-code=$?
-check "the install line works right after the run command" eq "$code" 0
-((code == 0)) || cat "$work/install.txt"
-id=com.quillora.Quillora
-for f in bin/quillora share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man1/quillora.1.gz \
-         share/doc/quillora/copyright; do
-  check "installed $f" test -f "$work/prefix/$f"
-done
+install_line "$dir" "run, install" "$work/prefix"
 for size in 16 24 32 48 64 72 96 128 256; do
   check "icon ${size}x${size}" eq "$(identify -format '%wx%h' "$work/prefix/share/icons/hicolor/${size}x${size}/apps/$id.png")" "${size}x${size}"
 done
@@ -67,22 +160,16 @@ check "desktop-file-validate accepts the desktop entry" desktop-file-validate "$
 appstream_ok() { appstreamcli validate --no-net "$1" >"$work/appstream.txt" 2>&1 || { cat "$work/appstream.txt"; return 1; }; }
 check "appstreamcli accepts the metainfo" appstream_ok "$work/prefix/share/metainfo/$id.metainfo.xml"
 check "the installed program prints its version" grep -q '^Quillora ' <("$work/prefix/bin/quillora" --version)
-# The web page's server is for the site that runs it: its package brings it, a
-# plain install of the desktop program does not.
-for f in bin/quillora-future lib/systemd/system/quillora-future.service \
-         share/doc/quillora-future/examples/nginx-quillora-future.conf; do
-  check "the plain install leaves out $f" test ! -e "$work/prefix/$f"
-done
+rm -rf "$dir"
 
-# The Debian package.
-documented "bash scripts/package.sh"
-bash scripts/package.sh >/dev/null
-deb=$(ls dist/quillora_*_amd64.deb 2>/dev/null | head -n 1)
-check "the package is built" test -f "$deb"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
-check "named with the project version" eq "$(basename "$deb")" "quillora_${version}_amd64.deb"
-documented "sudo apt install ./dist/quillora_${version}_amd64.deb"
-documented "sudo apt remove quillora"
+# --- The run command, then the package command; the packages looked at closely.
+fresh_copy run-package
+dir=$work/run-package
+run_command "$dir" "run, package"
+package_command "$dir" "run, package"
+built_nothing_else "$dir" "run, package"
+deb=$dir/dist/quillora_${version}_amd64.deb
+fdeb=$dir/dist/quillora-future_${version}_amd64.deb
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
 for f in ./usr/bin/quillora ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/quillora.1.gz \
@@ -101,7 +188,7 @@ check_window_then_esc "the packaged program" "$work/extracted/usr/bin/quillora"
 
 # Installing it for real needs root and a machine where it is not installed yet.
 if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' quillora 2>/dev/null | grep -q 'install ok installed'; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$deb" >"$work/apt.txt" 2>&1
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.txt" 2>&1
   check "apt installs the package" eq "$?" 0
   check "the menu entry is in place" test -f /usr/share/applications/$id.desktop
   check_window_then_esc "the installed program" quillora
@@ -111,10 +198,6 @@ else
   echo "skipped - installing with apt (needs root, and quillora not already installed)"
 fi
 
-# The web page's package beside it.
-fdeb=dist/quillora-future_${version}_amd64.deb
-check "the web page's package is built" test -f "$fdeb"
-documented "sudo apt install ./dist/quillora-future_${version}_amd64.deb"
 dpkg-deb -c "$fdeb" | awk '{print $6}' >"$work/future-contents.txt"
 for f in ./usr/bin/quillora-future ./usr/lib/systemd/system/quillora-future.service \
          ./usr/share/doc/quillora-future/examples/nginx-quillora-future.conf ./usr/share/doc/quillora-future/copyright \
@@ -122,9 +205,8 @@ for f in ./usr/bin/quillora-future ./usr/lib/systemd/system/quillora-future.serv
   check "quillora-future holds $f" grep -qxF "$f" "$work/future-contents.txt"
 done
 # Without a package: the server's own component, from the build the package came from.
-documented "cmake --install build --component future"
-cmake --install build --component future --prefix "$work/prefix-future" >"$work/install-future.txt" 2>&1
-check "the server's component installs" eq "$?" 0
+check "the server's component installs" \
+  in_folder "$dir" install-future cmake --install build --component future --prefix "$work/prefix-future"
 for f in bin/quillora-future lib/systemd/system/quillora-future.service \
          share/doc/quillora-future/examples/nginx-quillora-future.conf; do
   check "the component installs $f" test -f "$work/prefix-future/$f"
@@ -138,7 +220,7 @@ lintian --fail-on error "$fdeb" >"$work/lintian-future.txt" 2>&1
 check "lintian finds no error in quillora-future" eq "$?" 0
 grep '^E:' "$work/lintian-future.txt"
 if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' quillora-future 2>/dev/null | grep -q 'install ok installed'; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$fdeb" >"$work/apt-future.txt" 2>&1
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$fdeb" >"$work/apt-future.txt" 2>&1
   check "apt installs quillora-future" eq "$?" 0
   check "the installed server prints its version" grep -q '^quillora-future ' <(quillora-future --version)
   systemd-analyze verify /usr/lib/systemd/system/quillora-future.service >"$work/verify.txt" 2>&1
@@ -148,47 +230,64 @@ if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' quillora-future 2>/dev
 else
   echo "skipped - installing quillora-future with apt (needs root, and it not already installed)"
 fi
+dpkg-deb -c "$deb" | awk '{print $6}' | sort >"$work/run-package-contents.txt"
+rm -rf "$dir"
 
-# The web page served locally: the command prints the address, the page
-# answers there, and the command stops on SIGTERM.
-documented "bash scripts/run-future.sh"
-port=$(free_port)
-bash scripts/run-future.sh "$port" >"$work/future.txt" 2>&1 &
-pid=$!
-for _ in $(seq 1200); do
-  grep -q 'date_time=' "$work/future.txt" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-address=$(grep -o "http://127.0.0.1:$port/quillora/future.php?date_time=[0-9]*" "$work/future.txt" | head -n 1)
-check "run-future.sh prints the page's address" test -n "$address"
-check "the page answers there" eq "$(curl -sS -o "$work/future.html" -w '%{http_code}' "$address")" 200
-check "... with the birth date read back" grep -q '1986年1月21日 星期二' "$work/future.html"
-kill "$pid"
-wait "$pid"
-check "run-future.sh stops with exit code 0" eq "$?" 0
-check "... and its server with it" test -z "$(curl -s "$address" 2>/dev/null)"
+# --- The package command alone: the same packages.
+fresh_copy package
+dir=$work/package
+package_command "$dir" "package alone"
+built_nothing_else "$dir" "package alone"
+check "package alone: the desktop package holds the same files" \
+  cmp -s "$work/run-package-contents.txt" <(dpkg-deb -c "$dir/dist/quillora_${version}_amd64.deb" | awk '{print $6}' | sort)
+rm -rf "$dir"
 
-# The Windows build and its zip.
-documented "bash scripts/build-windows.sh"
-bash scripts/build-windows.sh >/dev/null
-zip=dist/quillora-$version-win64.zip
-check "the Windows zip is built" test -f "$zip"
-cmake -E tar tf "$zip" >"$work/zip.txt"
-check "the zip holds quillora.exe" grep -qx "quillora-$version-win64/quillora.exe" "$work/zip.txt"
-check "the zip holds README.txt" grep -qx "quillora-$version-win64/README.txt" "$work/zip.txt"
-(cd "$work" && cmake -E tar xf "$OLDPWD/$zip")
-check "its README names the version" grep -q "$version" "$work/quillora-$version-win64/README.txt"
-check "its exe is the one this build made" cmp -s "$work/quillora-$version-win64/quillora.exe" build/windows/app/quillora.exe
+# --- The Windows build alone: only the Windows program is built.
+fresh_copy windows
+dir=$work/windows
+windows_build "$dir" "Windows alone"
+check "Windows alone: the Linux program is not built" test ! -e "$dir/build/app/quillora"
+rm -rf "$dir"
 
-# The driver's example, taken from the README's code block.
+# --- The page's command alone.
+fresh_copy page
+page_command "$work/page" "page alone"
+rm -rf "$work/page"
+
+# --- A failed command, then all the others in the same folder: none may leave
+# it in a state that only deleting build/ mends. The Windows build fails first,
+# on a machine whose apt sources hold no Debian archive; then the package
+# command is interrupted, as Ctrl+C would, halfway through its build.
+fresh_copy failed
+dir=$work/failed
+mkdir -p "$work/no-debian/parts"
+echo 'deb [signed-by=/etc/apt/keyrings/vendor.gpg] https://repo.vendor.example/debian bookworm main' \
+  >"$work/no-debian/sources.list"
+printf 'Dir::Etc::sourcelist "%s";\nDir::Etc::sourceparts "%s";\n' "$work/no-debian/sources.list" "$work/no-debian/parts" \
+  >"$work/no-debian/apt.conf"
+(cd "$dir" && APT_CONFIG=$work/no-debian/apt.conf bash scripts/build-windows.sh) >"$work/failed-windows.txt" 2>&1
+code=$?
+check "after a failure: the Windows build fails without a Debian archive" test "$code" -ne 0
+check "... and says what is missing" grep -q "no Debian package archive" "$work/failed-windows.txt"
+(cd "$dir" && timeout -s INT 30 bash scripts/package.sh) >"$work/interrupted.txt" 2>&1
+echo "# the interrupted package command ended with $?"
+run_command "$dir" "after a failure"
+install_line "$dir" "after a failure" "$work/prefix-after"
+package_command "$dir" "after a failure"
+# A DESTDIR left in the environment is an install's, never the build's.
+DESTDIR=$work/staging windows_build "$dir" "after a failure"
+check "after a failure: nothing of the build lands in a DESTDIR of the environment" test ! -e "$work/staging"
+page_command "$dir" "after a failure"
+rm -rf "$dir"
+
+# --- In the test command's own build folder.
+# The driver example, taken from the developer's page's code block.
 example=$(awk '/^```/ { if (inside && block ~ /quillora-headless --now/) printf "%s", block; block = ""; inside = !inside; next }
-               inside { block = block $0 "\n" }' README.md)
-check "the README's driver example is found" test -n "$example"
+               inside { block = block $0 "\n" }' docs/DEVELOPING.md)
+check "the driver example is found" test -n "$example"
 check "the driver example reports an age" grep -q '岁了' <(bash -c "$example" 2>&1)
 
 # The README's screenshots come from the X-server test's.
-documented "bash scripts/update-screenshots.sh"
 if [[ -f build/screenshots/linux-result.png ]]; then
   bash scripts/update-screenshots.sh "$work/docs" >/dev/null
   check "the screenshot script copies both pages" test -f "$work/docs/entry-page.png" -a -f "$work/docs/result-page.png"
@@ -200,6 +299,5 @@ for page in entry-page result-page future-page-1280 future-page-360; do
   check "docs/$page.png is committed" git ls-files --error-unmatch "docs/$page.png"
 done
 
-documented "bash scripts/test.sh"
 echo "$FAILURES failed"
 exit $((FAILURES > 0))
