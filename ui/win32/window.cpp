@@ -7,7 +7,9 @@
 #include <string>
 
 #include "text/fatal_error.h"
+#include "ui/stacking.h"
 #include "ui/toolkit.h"
+#include "ui/win32/accessible.h"
 #include "ui/win32/backend_internal.h"
 #include "ui/win32/chinese_fonts.h"
 #include "ui/win32/dpi.h"
@@ -184,9 +186,13 @@ bool Win32Backend::create_window(WindowModel& model) {
     SetParent(controls_[id], controls_[parent]);
     place(id);
   }
-  // Design order is stacking order: each one goes below those before it.
-  for (int id = 0; id < model.count(); ++id) {
+  // Each one goes below those before it.
+  for (int id : stacking_order(model.design())) {
     if (controls_.count(id)) SetWindowPos(controls_[id], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  for (const auto& [id, h] : controls_) {
+    const int prompt = prompt_label(model.design(), id);
+    make_accessible(h, {model.control(id).design, prompt >= 0 ? controls_.at(prompt) : nullptr});
   }
   if (!scale_.identity()) set_icons();
   // The window may have opened on a monitor of another DPI than the primary one.
