@@ -1,6 +1,6 @@
 # Cross-builds the Windows program into BUILD/windows: libpng from Debian's
 # source package first (scripts/build-libpng-mingw.sh), then this project with
-# the MinGW-w64 toolchain. quillora.exe and the Wine tests' probe come out.
+# the MinGW-w64 toolchain. quillora.exe and the Wine tests' probes come out.
 include(ExternalProject)
 set(QUILLORA_WINDOWS_DIR ${CMAKE_BINARY_DIR}/windows)
 set(windows_deps ${CMAKE_BINARY_DIR}/windows-deps)
@@ -34,3 +34,4 @@ ExternalProject_Add(quillora_windows
   USES_TERMINAL_BUILD ON)
 set(QUILLORA_WINDOWS_EXE ${QUILLORA_WINDOWS_DIR}/app/quillora.exe)
 set(QUILLORA_WINDOWS_PROBE ${QUILLORA_WINDOWS_DIR}/tests/wine/window_probe.exe)
+set(QUILLORA_WINDOWS_MSAA_PROBE ${QUILLORA_WINDOWS_DIR}/tests/wine/msaa_probe.exe)

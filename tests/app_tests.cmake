@@ -1,4 +1,4 @@
-quillora_test(app_test app_fixture.cpp pages_test.cpp counting_test.cpp toolkit_model_test.cpp)
+quillora_test(app_test app_fixture.cpp pages_test.cpp counting_test.cpp toolkit_model_test.cpp stacking_test.cpp)
 target_link_libraries(app_test PRIVATE quillora_app quillora_headless)
 
 quillora_test(command_line_test command_line_test.cpp)
@@ -59,6 +59,11 @@ add_test(NAME wine.ticks
           ${CMAKE_BINARY_DIR}/wine
           "${windows_why}")
 set_tests_properties(wine.ticks PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 360 SKIP_RETURN_CODE 77)
+# What a screen reader gets from the window (MSAA), in the program's process and from another.
+add_test(NAME wine.msaa
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/msaa_test.sh "${QUILLORA_WINDOWS_MSAA_PROBE}" "${QUILLORA_WINDOWS_EXE}"
+          "${QUILLORA_WINDOWS_PROBE}" ${CMAKE_BINARY_DIR}/wine "${windows_why}")
+set_tests_properties(wine.msaa PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
 
 quillora_test(picture_test picture_test.cpp)
 target_link_libraries(picture_test PRIVATE quillora_pictures)

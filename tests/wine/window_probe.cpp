@@ -2,6 +2,9 @@
 //   window_probe            "left top width height" of its outer rectangle
 //   window_probe captions   every child control's caption (WM_GETTEXT), one a
 //                           line in UTF-8, CR LF inside a caption written as \n
+//   window_probe msaa       every child control as a screen reader reads it
+//                           (MSAA, across processes): "ROLE NAME" a line,
+//                           the role's number, the name as captions are written
 //   window_probe dpi N      tells the window it is now on a monitor of N dpi,
 //                           as Windows does when it is moved to one (WM_DPICHANGED)
 //   window_probe settime FILE TEXT
@@ -12,6 +15,7 @@
 //                           as "SECONDS.MICROSECONDS" since 1970 on the real clock
 // Prints "none" and exits 1 when there is no such window.
 #include <windows.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,16 +31,43 @@ std::string utf8(const std::wstring& w) {
   return s;
 }
 
-BOOL CALLBACK print_caption(HWND child, LPARAM) {
-  const LRESULT length = SendMessageW(child, WM_GETTEXTLENGTH, 0, 0);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(SendMessageW(child, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+std::string one_line(const std::wstring& text) {
   std::string line;
   for (char c : utf8(text)) {
     if (c == '\r') continue;
     if (c == '\n') line += "\\n"; else line += c;
   }
+  return line;
+}
+
+BOOL CALLBACK print_caption(HWND child, LPARAM) {
+  const LRESULT length = SendMessageW(child, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(SendMessageW(child, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+  const std::string line = one_line(text);
   if (!line.empty()) std::printf("%s\n", line.c_str());
+  return TRUE;
+}
+
+BOOL CALLBACK print_accessible(HWND child, LPARAM) {
+  IAccessible* acc = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(child, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                        reinterpret_cast<void**>(&acc))) || acc == nullptr) {
+    std::puts("none");
+    return TRUE;
+  }
+  VARIANT self, role;
+  VariantInit(&self);
+  VariantInit(&role);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  acc->get_accName(self, &name);
+  acc->get_accRole(self, &role);
+  std::printf("%ld %s\n", role.vt == VT_I4 ? role.lVal : 0L, one_line(name != nullptr ? name : L"").c_str());
+  SysFreeString(name);
+  VariantClear(&role);
+  acc->Release();
   return TRUE;
 }
 
@@ -51,6 +82,12 @@ int main(int argc, char** argv) {
   }
   if (argc > 1 && std::strcmp(argv[1], "captions") == 0) {
     EnumChildWindows(w, print_caption, 0);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "msaa") == 0) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    EnumChildWindows(w, print_accessible, 0);
+    CoUninitialize();
     return 0;
   }
   if (argc > 2 && std::strcmp(argv[1], "dpi") == 0) {

@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/caption_layout.h"
 #include "ui/picture.h"
 #include "ui/scale.h"
 #include "ui/tick_phase.h"
+#include "ui/win32/label_painter.h"
+#include "ui/win32/scaled_fonts.h"
 #include "ui/window_model.h"
 
 class Win32Backend final : public Backend {
@@ -55,9 +56,6 @@ class Win32Backend final : public Backend {
   // Everything that depends on the scale: fonts, pictures, icons, places and
   // sizes. Made at start-up and again when the window moves to a monitor of
   // another DPI (suggested: the window rectangle the system proposes, or nullptr).
-  void make_fonts();
-  void free_fonts();
-  void free_label_buffers();
   void make_picture(int id);
   void set_icons();
   void apply_scale(UINT dpi, const RECT* suggested);
@@ -69,23 +67,13 @@ class Win32Backend final : public Backend {
   bool typing_allowed(int id, wchar_t c) const;
   void paste_within_limit(int id, HWND edit);
   std::string change_over_selection(int id, HWND edit, std::string_view cp936, bool pasted) const;
+  // The edit box's font at the size the model gives it.
+  void set_edit_font(int id, HWND edit);
   bool pre_translate(const MSG& msg);
   void paint_picture(HWND hwnd);
   void paint_label(HWND hwnd);
   void set_text(int id, HWND h, const std::wstring& text);
-  HFONT font_of(const ControlDesign& d) const { return d.font == FontKind::pixel24 ? big_font_ : gui_font_; }
-  static std::vector<CaptionLine> wrap(HDC dc, std::wstring_view text, int width);
-  static int line_pitch(HDC dc);
-  const std::vector<CaptionLine>& lines_of(int id, HDC dc, std::wstring_view text, int width);
-  static void draw_wrapped(HDC dc, std::wstring_view text, const std::vector<CaptionLine>& lines);
-
-  struct LabelBuffer {
-    HDC dc = nullptr;
-    HBITMAP bitmap = nullptr;
-    HGDIOBJ old_bitmap = nullptr;
-  };
-  std::map<int, LabelBuffer> label_buffers_;  // each label's off-screen bitmap
-  std::map<int, std::vector<CaptionLine>> label_lines_;  // each wrapped label's layout of its text
+  HFONT font_of(const ControlDesign& d) const { return d.font == FontKind::pixel24 ? fonts_.big : fonts_.gui; }
 
   HINSTANCE instance_;
   WindowModel* model_ = nullptr;
@@ -100,9 +88,8 @@ class Win32Backend final : public Backend {
   std::map<int, Timer> timers_;
   std::map<int, Image> blended_;  // pictures blended with their box's background, BGRA
   std::map<int, HBRUSH> brushes_;
-  std::map<int, HFONT> edit_fonts_;
-  HFONT big_font_ = nullptr;
-  HFONT gui_font_ = nullptr;
+  ScaledFonts fonts_;
+  LabelPainter labels_;
   HICON big_icon_ = nullptr, small_icon_ = nullptr;
   WNDPROC edit_proc_ = nullptr;
   WNDPROC label_proc_ = nullptr;

@@ -1,0 +1,36 @@
+#pragma once
+// What the parts of the Win32 backend share: text conversion, colours, the
+// paint log and the system's optional functions.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "ui/design.h"
+
+// Code page 936 to UTF-16 and back ('?' for what 936 cannot hold), whatever
+// the system's code page; UTF-16 to UTF-8 for the logs.
+std::wstring wide(std::string_view cp936);
+std::string narrow(std::wstring_view w);
+std::string utf8(std::wstring_view w);
+std::wstring window_text(HWND hwnd);
+
+COLORREF colorref(Colour c);
+Colour colour_of(COLORREF c);
+
+// A debug hook for the tests: with QUILLORA_PAINT_LOG=FILE every paint of a
+// label or picture box appends the control's name (UTF-8) to FILE.
+void note_paint(std::string_view cp936_name);
+
+// A function of a system library, looked up when first needed: the program
+// still starts where it is missing. nullptr when it is.
+template <class F>
+F system_function(const wchar_t* module, const char* name) {
+  HMODULE m = GetModuleHandleW(module);
+  if (m == nullptr) m = LoadLibraryW(module);
+  return m == nullptr ? nullptr : reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(m, name)));
+}
+
+inline constexpr wchar_t WINDOW_CLASS_PICTURE[] = L"QuilloraPicture";
+inline constexpr UINT_PTR TIMER_BASE = 100;  // timer id + this = the window's timer
+inline constexpr DWORD WINDOW_STYLE = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
