@@ -27,3 +27,10 @@ if(TARGET quillora-future)
             ${CMAKE_BINARY_DIR}/wine/screenshots "${windows_why}")
   set_tests_properties(web.windows_to_page PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 400 SKIP_RETURN_CODE 77)
 endif()
+# The shipped nginx site in front of two instances: host names, challenge,
+# error pages, limits and logs; and the faults it is built to survive.
+if(TARGET quillora-future)
+  add_test(NAME web.nginx_site
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/nginx_site_test.sh $<TARGET_FILE:quillora-future>)
+  set_tests_properties(web.nginx_site PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
+endif()
