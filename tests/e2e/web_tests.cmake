@@ -34,3 +34,8 @@ if(TARGET quillora-future)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/nginx_site_test.sh $<TARGET_FILE:quillora-future>)
   set_tests_properties(web.nginx_site PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()
+if(TARGET quillora-future)
+  add_test(NAME web.failover
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/failover_test.sh $<TARGET_FILE:quillora-future>)
+  set_tests_properties(web.failover PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
+endif()
