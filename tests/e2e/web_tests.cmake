@@ -39,3 +39,8 @@ if(TARGET quillora-future)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/failover_test.sh $<TARGET_FILE:quillora-future>)
   set_tests_properties(web.failover PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
 endif()
+if(TARGET quillora-future)
+  add_test(NAME web.socket_activation
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/socket_activation_test.sh $<TARGET_FILE:quillora-future>)
+  set_tests_properties(web.socket_activation PROPERTIES RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
+endif()
