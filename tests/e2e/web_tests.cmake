@@ -3,8 +3,7 @@
 # through nginx and chromium. Programs that are not installed make a skip.
 if(TARGET quillora-future)
   add_test(NAME web.systemd_unit
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/systemd_unit_test.sh
-            ${PROJECT_SOURCE_DIR}/packaging/future/quillora-future.service $<TARGET_FILE:quillora-future>)
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/systemd_unit_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(web.systemd_unit PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 
   add_test(NAME web.browser

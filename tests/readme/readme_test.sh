@@ -69,7 +69,7 @@ check "appstreamcli accepts the metainfo" appstream_ok "$work/prefix/share/metai
 check "the installed program prints its version" grep -q '^Quillora ' <("$work/prefix/bin/quillora" --version)
 # The web page's server is for the site that runs it: its package brings it, a
 # plain install of the desktop program does not.
-for f in bin/quillora-future lib/systemd/system/quillora-future.service \
+for f in bin/quillora-future lib/systemd/system/quillora-future@.service \
          share/doc/quillora-future/examples/nginx-quillora-future.conf; do
   check "the plain install leaves out $f" test ! -e "$work/prefix/$f"
 done
@@ -116,7 +116,7 @@ fdeb=dist/quillora-future_${version}_amd64.deb
 check "the web page's package is built" test -f "$fdeb"
 documented "sudo apt install ./dist/quillora-future_${version}_amd64.deb"
 dpkg-deb -c "$fdeb" | awk '{print $6}' >"$work/future-contents.txt"
-for f in ./usr/bin/quillora-future ./usr/lib/systemd/system/quillora-future.service \
+for f in ./usr/bin/quillora-future ./usr/lib/systemd/system/quillora-future@.service \
          ./usr/share/doc/quillora-future/examples/nginx-quillora-future.conf ./usr/share/doc/quillora-future/copyright \
          ./usr/share/man/man8/quillora-future.8.gz; do
   check "quillora-future holds $f" grep -qxF "$f" "$work/future-contents.txt"
@@ -125,7 +125,7 @@ done
 documented "cmake --install build --component future"
 cmake --install build --component future --prefix "$work/prefix-future" >"$work/install-future.txt" 2>&1
 check "the server's component installs" eq "$?" 0
-for f in bin/quillora-future lib/systemd/system/quillora-future.service \
+for f in bin/quillora-future lib/systemd/system/quillora-future@.service \
          share/doc/quillora-future/examples/nginx-quillora-future.conf; do
   check "the component installs $f" test -f "$work/prefix-future/$f"
 done
@@ -141,7 +141,7 @@ if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' quillora-future 2>/dev
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "./$fdeb" >"$work/apt-future.txt" 2>&1
   check "apt installs quillora-future" eq "$?" 0
   check "the installed server prints its version" grep -q '^quillora-future ' <(quillora-future --version)
-  systemd-analyze verify /usr/lib/systemd/system/quillora-future.service >"$work/verify.txt" 2>&1
+  systemd-analyze verify quillora-future@8080.service quillora-future@8080.socket >"$work/verify.txt" 2>&1
   check "systemd-analyze verify accepts the installed unit" eq "$?$(cat "$work/verify.txt")" 0
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quillora-future >>"$work/apt-future.txt" 2>&1
   check "apt removes quillora-future again" test ! -e /usr/bin/quillora-future
