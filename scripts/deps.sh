@@ -10,7 +10,7 @@ declare -A GROUP=(
   [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux"
   # The web page's tests and benchmark: nginx in front, chromium as the browser
   # (driven from Node.js), wrk for load, systemd-analyze and strace for the unit.
-  [web]="nginx-light chromium wrk curl openssl ca-certificates systemd strace"
+  [web]="nginx-light chromium wrk curl openssl ca-certificates systemd strace python3"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils fonts-arphic-uming"
   [piuparts]="piuparts mmdebstrap"
 )

@@ -43,3 +43,9 @@ if(TARGET quillora-future)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/socket_activation_test.sh $<TARGET_FILE:quillora-future>)
   set_tests_properties(web.socket_activation PROPERTIES RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
+if(TARGET quillora-future)
+  # It runs scripts/run-future.sh on this build folder (configure and build are no-ops).
+  add_test(NAME web.run_future_port_taken
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_future_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(web.run_future_port_taken PROPERTIES RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()
