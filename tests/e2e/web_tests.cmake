@@ -49,3 +49,8 @@ if(TARGET quillora-future)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_future_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(web.run_future_port_taken PROPERTIES RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
+if(TARGET quillora-future)
+  add_test(NAME web.maintainer_scripts
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/maintainer_scripts_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(web.maintainer_scripts PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+endif()
