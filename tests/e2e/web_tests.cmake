@@ -54,3 +54,8 @@ if(TARGET quillora-future)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/maintainer_scripts_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(web.maintainer_scripts PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
 endif()
+if(TARGET quillora-future)
+  add_test(NAME web.deploy_steps
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/deploy_steps_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(web.deploy_steps PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+endif()
