@@ -4,9 +4,11 @@
 slow: N clients send a request's header a byte a second (over TLS when
       --tls), for --seconds; prints how many the server closed, and after
       how long at most.
-hold: N clients send a whole request and wait up to --seconds for the
-      status line; prints one "STATUS COUNT" line per outcome ("none" for no
-      answer, "closed" for a connection closed without one).
+hold: N clients send a request all but its last line end, then, once all
+      are connected, the rest at once; each waits up to --seconds for the
+      status line. Prints one "STATUS COUNT" line per outcome ("none" for no
+      answer, "closed" for a connection closed without one); --headers FILE
+      keeps the first answer of each status there.
 Clients take their source address in turn from --source (127.0.0.x), so
 that per-address limits see several visitors.
 """
@@ -61,6 +63,7 @@ def slow(args):
 def hold(args):
     selector = selectors.DefaultSelector()
     outcomes = {}
+    text = request(args)
     for i in range(args.count):
         try:
             sock = connect(args, i)
@@ -68,9 +71,15 @@ def hold(args):
             outcomes["refused"] = outcomes.get("refused", 0) + 1
             continue
         sock.setblocking(True)
-        sock.sendall(request(args))
-        sock.setblocking(False)
+        sock.sendall(text[:-2])
         selector.register(sock, selectors.EVENT_READ, bytearray())
+    for key in list(selector.get_map().values()):
+        try:
+            key.fileobj.sendall(text[-2:])
+        except OSError:
+            pass
+        key.fileobj.setblocking(False)
+    seen = {}
     deadline = time.monotonic() + args.seconds
     while selector.get_map() and time.monotonic() < deadline:
         for key, _ in selector.select(timeout=0.2):
@@ -82,9 +91,10 @@ def hold(args):
                 chunk = b""
             if chunk:
                 key.data.extend(chunk)
-                if b"\r\n" not in key.data:
+                if b"\r\n\r\n" not in key.data:
                     continue
                 outcome = key.data.split(b" ")[1].decode()
+                seen.setdefault(outcome, bytes(key.data).split(b"\r\n\r\n")[0].decode(errors="replace"))
             else:
                 outcome = "closed"
             outcomes[outcome] = outcomes.get(outcome, 0) + 1
@@ -94,6 +104,10 @@ def hold(args):
     for outcome, count in sorted(outcomes.items()):
         print(outcome, count)
     sys.stdout.flush()
+    if args.headers:
+        with open(args.headers, "w") as out:
+            for head in seen.values():
+                out.write(head + "\r\n\r\n")
     if args.linger:
         time.sleep(args.linger)
 
@@ -109,6 +123,7 @@ def main():
     parser.add_argument("--path", default="/")
     parser.add_argument("--tls", action="store_true")
     parser.add_argument("--seconds", type=float, default=5)
+    parser.add_argument("--headers", help="hold: the first answer's header of each status goes here")
     parser.add_argument("--linger", type=float, default=0, help="hold: keep the connections open this long after")
     args = parser.parse_args()
     slow(args) if args.mode == "slow" else hold(args)

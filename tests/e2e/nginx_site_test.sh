@@ -121,10 +121,12 @@ check "... with CSP, nosniff, Referrer-Policy and HSTS" has_safety_headers
 kill "$NGINX_PID"
 wait "$NGINX_PID" 2>/dev/null
 
-# nginx out of connections: instances that take connections and never answer,
-# and 360 requests from twelve visitors (30 each, under the per-visitor limit)
-# against its 256 connections. One more visitor holds 40 requests at once:
-# past 32 it is refused.
+# nginx out of connections: instances that take connections and never answer;
+# one visitor holds 40 requests at once (past 32 it is refused), then twelve
+# visitors connect 180 times with a request all but sent, and send the rest at
+# once: nginx, with 256 connections, has none left to reach the instances for
+# most of them, and answers those with its own 500. Its alert about that
+# quotes each request line.
 hole() {  # a port that accepts connections into its queue and never answers
   /usr/bin/python3 -c 'import socket, sys, time
 s = socket.socket(); s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(4096); time.sleep(120)' "$1" &
@@ -145,9 +147,12 @@ sleep 4
 check "one visitor with 40 requests at once: 8 refused (429)" grep -qx '429 8' "$work/one-visitor.txt"
 sources=()
 for i in $(seq 30 41); do sources+=("127.0.0.$i"); done
-"${held[@]}" 360 --source "${sources[@]}" --seconds 5 >"$work/exhaustion.txt" 2>&1
-check "nginx ran out of connections" grep -q 'worker_connections are not enough' "$work/full/nginx-error.log"
-grep -q 'worker_connections are not enough' "$work/full/nginx-error.log" || cat "$work/exhaustion.txt"
+"${held[@]}" 180 --source "${sources[@]}" --seconds 5 --headers "$work/exhaustion-headers.txt" >"$work/exhaustion.txt" 2>&1
+check "twelve visitors with 15 requests each: none refused by the per-visitor limits" test -z "$(grep '^429 ' "$work/exhaustion.txt")"
+check "nginx ran out of connections to reach the instances: its 500" grep -q '^500 ' "$work/exhaustion.txt"
+sed 's/^/    answers: /' "$work/exhaustion.txt"
+awk '/^HTTP\/1.1 500/ { found = 1 } found { print } found && /^\r?$/ { exit }' "$work/exhaustion-headers.txt" >"$work/headers.txt"
+check "... with CSP, nosniff, Referrer-Policy and HSTS" has_safety_headers
 
 # Whatever failed above, no log holds the date, the query or the long address.
 for log in "$work"/*.log "$work"/full/*.log; do
