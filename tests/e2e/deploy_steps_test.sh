@@ -27,10 +27,10 @@ done
 build=$(realpath "$1")
 R=$(mktemp -d)
 chmod 755 "$R"  # nginx's workers read the webroot
-instances=()
+# The steps run in a subshell: what they start is known by the files it leaves.
 cleanup() {
   [[ -s $R/run/nginx.pid ]] && kill "$(cat "$R/run/nginx.pid")" 2>/dev/null
-  kill "${instances[@]}" 2>/dev/null
+  [[ -s $R/instances.pids ]] && xargs kill <"$R/instances.pids" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$R"
 }
@@ -122,7 +122,7 @@ systemctl() {
         port=${unit#*@}
         port=${port%.*}
         start_server "$R/usr/bin/quillora-future" "${instance_port[$port]}" "$R/instance-$port.log" || fail "$unit did not start"
-        instances+=("$SERVER_PID")
+        echo "$SERVER_PID" >>"$R/instances.pids"
       done ;;
     *) fail "systemctl: unexpected $*" ;;
   esac

@@ -44,7 +44,8 @@ log=$work/quillora-future.access.log
 
 # load SECONDS OUT: wrk against the page through nginx, in the background.
 load() {
-  wrk -t2 -c16 -d"$1" --latency "https://$host:$https$page" >"$2" 2>&1 &
+  # A slow answer is not a failed one: wrk waits as long as nginx does.
+  wrk -t2 -c16 -d"$1" --timeout 10s --latency "https://$host:$https$page" >"$2" 2>&1 &
   WRK_PID=$!
 }
 # no_failures WRK_OUTPUT: requests were made and none failed at the client.

@@ -2,10 +2,15 @@
 # and nginx from a private configuration built from the shipped site file.
 # Usage: source lib.sh (after tests/x11/lib.sh, for check).
 
+# Below the kernel's ephemeral range: a load test leaves tens of thousands of
+# connections in TIME_WAIT on ports of that range, and a server cannot listen
+# on one of those.
 free_port() {  # a TCP port on 127.0.0.1 that nothing listens on now
-  local port
+  local port low=32768
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null
+  ((low > 12000)) || low=32768
   while :; do
-    port=$((20000 + RANDOM % 30000))
+    port=$((10000 + RANDOM % (low - 10000)))
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return 0; }
   done
 }

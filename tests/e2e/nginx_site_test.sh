@@ -35,6 +35,7 @@ port1=$(free_port) port2=$(free_port)
 start_server "$server" "$port1" "$work/server1.log" && pids+=("$SERVER_PID")
 start_server "$server" "$port2" "$work/server2.log" && pids+=("$SERVER_PID")
 check "two instances listen" eq "${#pids[@]}" 2
+[[ ${#pids[@]} == 2 ]] || cat "$work"/server*.log
 make_cert "$host" "$work" >/dev/null
 https=$(free_port) http=$(free_port)
 check "nginx starts from the shipped site" start_nginx "$site" "$work" "$host" "$https" "$http" "$port1" "$port2"

@@ -54,7 +54,7 @@ check "the server answers on the socket it was handed" test -n "$answered"
 check "... in its first run (it took the socket, not --listen)" eq "$(cat "$work/runs" 2>/dev/null)" 1
 [[ -n $answered ]] || { sed 's/^/    /' "$work/server.log"; echo "$FAILURES failed"; exit 1; }
 
-wrk -t2 -c16 -d6s "$page" >"$work/wrk.txt" 2>&1 &
+wrk -t2 -c16 -d6s --timeout 10s "$page" >"$work/wrk.txt" 2>&1 &
 wrk=$!
 sleep 2
 kill -TERM "$(cat "$work/pid")"
