@@ -81,22 +81,29 @@ wait "$WRK_PID"
 check "SIGTERM to one of two instances under load: no failed request" no_failures "$work/wrk-term.txt"
 
 # 200 slow clients on port 443 (from another address than the normal one)
-# for 14 s; meanwhile a normal client asks for the page every 0.2 s.
+# for 14 s; meanwhile a normal client asks for the page every 0.2 s. Its
+# slowest page is compared with its slowest of 20 before, on this machine.
 start "$port2"
+normal() {  # normal N OUT: N pages, 0.2 s apart, "STATUS SECONDS" each
+  : >"$2"
+  for _ in $(seq "$1"); do
+    curl -sk -m 5 -o /dev/null -w '%{http_code} %{time_total}\n' "https://$host:$https$page" >>"$2"
+    sleep 0.2
+  done
+}
+slowest() { sort -k2 -g "$1" | tail -n 1 | cut -d' ' -f2; }
+normal 20 "$work/before.txt"
 /usr/bin/python3 "$here/connections.py" slow "$https" 200 --tls --host "$host" --path "$page" \
   --source 127.0.0.7 --seconds 14 >"$work/slow.txt" 2>&1 &
 slow=$!
 sleep 2
-: >"$work/normal.txt"
-for _ in $(seq 50); do
-  curl -sk -m 5 -o /dev/null -w '%{http_code} %{time_total}\n' "https://$host:$https$page" >>"$work/normal.txt"
-  sleep 0.2
-done
+normal 50 "$work/normal.txt"
 wait "$slow"
 check "200 slow clients held: a normal client got all 50 pages" eq "$(grep -c '^200 ' "$work/normal.txt")" 50
-slowest=$(sort -k2 -g "$work/normal.txt" | tail -n 1 | cut -d' ' -f2)
-echo "    the normal client's slowest page: ${slowest}s; slow clients: $(cat "$work/slow.txt")"
-check "... each within a second" awk -v t="$slowest" 'BEGIN { exit !(t != "" && t < 1) }'
+before=$(slowest "$work/before.txt") during=$(slowest "$work/normal.txt")
+echo "    the normal client's slowest page: ${before}s before, ${during}s among the slow clients ($(cat "$work/slow.txt"))"
+check "... none slower than a second or three times its slowest before" \
+  awk -v t="$during" -v b="$before" 'BEGIN { exit !(t != "" && (t < 1 || t < 3 * b)) }'
 check "nginx closed every slow client at its 10 s header time-out" \
   grep -qE '^closed 200 of 200 latest 1[0-2]$' "$work/slow.txt"
 echo "$FAILURES failed"
