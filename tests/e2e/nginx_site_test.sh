@@ -144,8 +144,12 @@ pids+=("$NGINX_PID")
 held=(/usr/bin/python3 "$here/connections.py" hold "$https" --tls --host "$host" --path "$page")
 "${held[@]}" 40 --source 127.0.0.20 --seconds 3 --linger 20 >"$work/one-visitor.txt" 2>&1 &
 pids+=($!)
-sleep 4
+for _ in $(seq 300); do  # its counts come once its 3 s of waiting are over
+  grep -q '^none ' "$work/one-visitor.txt" && break
+  sleep 0.1
+done
 check "one visitor with 40 requests at once: 8 refused (429)" grep -qx '429 8' "$work/one-visitor.txt"
+grep -qx "429 8" "$work/one-visitor.txt" || sed "s/^/    one visitor: /" "$work/one-visitor.txt"
 sources=()
 for i in $(seq 30 41); do sources+=("127.0.0.$i"); done
 "${held[@]}" 180 --source "${sources[@]}" --seconds 5 --headers "$work/exhaustion-headers.txt" >"$work/exhaustion.txt" 2>&1
