@@ -10,7 +10,8 @@ root=$(cd "$here/../.." && pwd)
 source "$root/tests/x11/lib.sh"
 source "$here/lib.sh"
 [[ -x /usr/bin/python3 ]] || { echo "skipped: python3 is not installed (scripts/deps.sh web)"; exit 77; }
-export QUILLORA_BUILD_DIR=$(realpath "$1")
+QUILLORA_BUILD_DIR=$(realpath "$1")
+export QUILLORA_BUILD_DIR
 work=$(mktemp -d)
 holders=()
 trap 'kill "${holders[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
