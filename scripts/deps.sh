@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a step needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build run package test web windows piuparts)
+# Usage: scripts/deps.sh GROUP...   (groups: build server run package test web windows piuparts)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
 declare -A GROUP=(
   [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev libfltk1.3-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig libcpp-httplib-dev libicu-dev"
+  # The web page's server alone (cmake -DQUILLORA_DESKTOP=OFF), as a site's server builds it.
+  [server]="cmake make g++ pkg-config libcpp-httplib-dev libicu-dev"
   [run]="xdg-utils"
   [package]="dpkg-dev file"
   [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang-14 libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux"
   # The web page's tests and benchmark: nginx in front, chromium as the browser
-  # (driven from Node.js), wrk for load, systemd-analyze and strace for the unit.
-  [web]="nginx-light chromium wrk curl openssl ca-certificates systemd strace"
+  # (driven from Node.js), wrk for load, systemd-analyze and strace for the unit,
+  # python3 for many slow or held connections at once.
+  [web]="nginx-light chromium wrk curl openssl ca-certificates systemd strace python3"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils fonts-arphic-uming"
   [piuparts]="piuparts mmdebstrap"
 )

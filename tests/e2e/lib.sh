@@ -2,10 +2,15 @@
 # and nginx from a private configuration built from the shipped site file.
 # Usage: source lib.sh (after tests/x11/lib.sh, for check).
 
+# Below the kernel's ephemeral range: a load test leaves tens of thousands of
+# connections in TIME_WAIT on ports of that range, and a server cannot listen
+# on one of those.
 free_port() {  # a TCP port on 127.0.0.1 that nothing listens on now
-  local port
+  local port low=32768
+  read -r low _ </proc/sys/net/ipv4/ip_local_port_range 2>/dev/null
+  ((low > 12000)) || low=32768
   while :; do
-    port=$((20000 + RANDOM % 30000))
+    port=$((10000 + RANDOM % (low - 10000)))
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return 0; }
   done
 }
@@ -42,21 +47,24 @@ make_cert() {  # make_cert HOST DIR
 }
 
 # nginx, unprivileged from DIR, in the foreground of a background job: the
-# shipped site file with its ports, certificate, logs and host replaced by the
-# test's own. Sets NGINX_PID.
-start_nginx() {  # start_nginx SITE_FILE DIR HOST HTTPS_PORT HTTP_PORT UPSTREAM_PORT
-  local site=$1 dir=$2 host=$3
-  mkdir -p "$dir/tmp"
+# shipped site file with its ports, certificate, challenge folder, logs and
+# host replaced by the test's own. With one upstream port the site's second
+# instance is left out. Sets NGINX_PID.
+start_nginx() {  # start_nginx SITE_FILE DIR HOST HTTPS_PORT HTTP_PORT UPSTREAM_PORT [SECOND_UPSTREAM_PORT]
+  local site=$1 dir=$2 host=$3 second
+  if [[ -n ${7:-} ]]; then second="s/server 127.0.0.1:8081 /server 127.0.0.1:$7 /"; else second='/server 127.0.0.1:8081 /d'; fi
+  mkdir -p "$dir/tmp" "$dir/acme"
   sed -e '/listen \[::\]/d' \
-      -e "s/listen 80;/listen 127.0.0.1:$5;/" \
-      -e "s/listen 443 ssl http2;/listen 127.0.0.1:$4 ssl http2;/" \
-      -e "s/server 127.0.0.1:8080;/server 127.0.0.1:$6;/" \
+      -e "s/listen 80\b/listen 127.0.0.1:$5/" \
+      -e "s/listen 443\b/listen 127.0.0.1:$4/" \
+      -e "s/server 127.0.0.1:8080 /server 127.0.0.1:$6 /" -e "$second" \
       -e "s#/etc/ssl/quillora-future/fullchain.pem#$dir/cert.pem#" \
       -e "s#/etc/ssl/quillora-future/privkey.pem#$dir/key.pem#" \
+      -e "s#/var/www/letsencrypt#$dir/acme#" \
       -e "s#/var/log/nginx/#$dir/#" \
       -e "s/server_name www.quillora.com;/server_name $host;/" "$site" >"$dir/site.conf"
   # Every replacement must have taken: the shipped file's values are gone.
-  if grep -qE ':8080|listen 443|listen 80;|/etc/ssl|/var/log' "$dir/site.conf"; then
+  if grep -qE ':808[01]|listen (80|443)\b|/etc/ssl|/var/' "$dir/site.conf"; then
     echo "    the site file no longer has the lines this test replaces" >&2
     return 1
   fi

@@ -1,28 +1,39 @@
 #!/usr/bin/env bash
-# The shipped systemd unit: systemd-analyze accepts it, and its sandbox scores
-# below 2.5 in systemd-analyze security (0 is locked down, 10 wide open).
-# verify wants the program of ExecStart= to exist: a copy of the unit points
-# at the one this build made.
+# The shipped systemd units, as `cmake --install --component future` lays them
+# out under a scratch prefix: the service names the program under that
+# prefix; systemd-analyze accepts an instance of the service and of its
+# socket, and the service's sandbox scores at most 1.5 in systemd-analyze
+# security (0 is locked down, 10 wide open).
 # Then the server runs under strace while it answers a page, an error page, a
 # static file and a refused method, and stops: every system call it made must
 # pass the unit's SystemCallFilter=, every socket one of its address families.
-# Usage: systemd_unit_test.sh UNIT QUILLORA_FUTURE
+# Usage: systemd_unit_test.sh BUILD_DIR
 set -uo pipefail
 source "$(dirname "$0")/../x11/lib.sh"
 source "$(dirname "$0")/lib.sh"
 command -v systemd-analyze >/dev/null || { echo "skipped: systemd-analyze is missing (scripts/deps.sh web)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-unit=$work/$(basename "$1")
-sed "s#^ExecStart=/usr/bin/quillora-future #ExecStart=$(realpath "$2") #" "$1" >"$unit"
-check "the copy runs this build's program" grep -q "^ExecStart=$(realpath "$2") --listen 127.0.0.1:8080$" "$unit"
-systemd-analyze verify "$unit" >"$work/verify.txt" 2>&1
-check "systemd-analyze verify accepts the unit" eq "$?$(cat "$work/verify.txt")" 0
+cmake --install "$1" --component future --prefix "$work/usr" >"$work/install.txt" 2>&1
+check "the component installs" eq "$?" 0
+units=$work/usr/lib/systemd/system
+program=$work/usr/bin/quillora-future
+check "ExecStart= runs the program under the install's prefix" \
+  grep -qxF "ExecStart=$program --listen 127.0.0.1:%i \$QUILLORA_FUTURE_OPTIONS" "$units/quillora-future@.service"
+# An instance of each, as systemctl would name them: quillora-future@8080.
+for kind in service socket; do
+  cp "$units/quillora-future@.$kind" "$work/quillora-future@8080.$kind"
+done
+unit=$work/quillora-future@8080.service
+# Documentation=man:quillora-future(8) is looked up in the prefix, not by man.
+systemd-analyze verify --man=no "$unit" "$work/quillora-future@8080.socket" >"$work/verify.txt" 2>&1
+check "systemd-analyze verify accepts the service and its socket" eq "$?$(cat "$work/verify.txt")" 0
+check "the manual page it names is installed" test -f "$work/usr/share/man/man8/quillora-future.8.gz"
 check "it runs as a dynamic user" grep -qx 'DynamicUser=yes' "$unit"
 systemd-analyze security --offline=true "$unit" >"$work/security.txt" 2>&1
 score=$(sed -n 's/.*Overall exposure level for .*: \([0-9.]*\) .*/\1/p' "$work/security.txt")
 echo "    exposure: $score"
-check "exposure below 2.5" awk -v s="$score" 'BEGIN { exit !(s != "" && s < 2.5) }'
+check "exposure at most 1.5" awk -v s="$score" 'BEGIN { exit !(s != "" && s <= 1.5) }'
 [[ -n $score ]] || cat "$work/security.txt"
 
 # The calls a set of systemd-analyze syscall-filter names, nested sets expanded.
@@ -39,7 +50,7 @@ if command -v strace >/dev/null && command -v curl >/dev/null; then
   # shellcheck disable=SC2086  # the sets are words
   comm -23 <(expand_set $allow | sort -u) <(expand_set $deny | sort -u) >"$work/allowed.txt"
   port=$(free_port)
-  strace -f -qq -o "$work/strace.txt" "$(realpath "$2")" --listen "127.0.0.1:$port" >"$work/server.log" 2>&1 &
+  strace -f -qq -o "$work/strace.txt" "$program" --listen "127.0.0.1:$port" >"$work/server.log" 2>&1 &
   tracer=$!
   wait_for_port "$port" 20
   for target in "future.php?date_time=19860121" "future.php?date_time=19990230" "future.css" "clock.png"; do

@@ -72,7 +72,7 @@ install_line() {  # install_line DIR TAG PREFIX
   done
   # The web page's server is for the site that runs it: its package brings it,
   # a plain install of the desktop program does not.
-  for f in bin/quillora-future lib/systemd/system/quillora-future.service \
+  for f in bin/quillora-future lib/systemd/system/quillora-future@.service \
            share/doc/quillora-future/examples/nginx-quillora-future.conf; do
     check "$tag: the plain install leaves out $f" test ! -e "$prefix/$f"
   done
@@ -199,7 +199,7 @@ else
 fi
 
 dpkg-deb -c "$fdeb" | awk '{print $6}' >"$work/future-contents.txt"
-for f in ./usr/bin/quillora-future ./usr/lib/systemd/system/quillora-future.service \
+for f in ./usr/bin/quillora-future ./usr/lib/systemd/system/quillora-future@.service \
          ./usr/share/doc/quillora-future/examples/nginx-quillora-future.conf ./usr/share/doc/quillora-future/copyright \
          ./usr/share/man/man8/quillora-future.8.gz; do
   check "quillora-future holds $f" grep -qxF "$f" "$work/future-contents.txt"
@@ -207,7 +207,7 @@ done
 # Without a package: the server's own component, from the build the package came from.
 check "the server's component installs" \
   in_folder "$dir" install-future cmake --install build --component future --prefix "$work/prefix-future"
-for f in bin/quillora-future lib/systemd/system/quillora-future.service \
+for f in bin/quillora-future lib/systemd/system/quillora-future@.service \
          share/doc/quillora-future/examples/nginx-quillora-future.conf; do
   check "the component installs $f" test -f "$work/prefix-future/$f"
 done
@@ -223,7 +223,7 @@ if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' quillora-future 2>/dev
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$fdeb" >"$work/apt-future.txt" 2>&1
   check "apt installs quillora-future" eq "$?" 0
   check "the installed server prints its version" grep -q '^quillora-future ' <(quillora-future --version)
-  systemd-analyze verify /usr/lib/systemd/system/quillora-future.service >"$work/verify.txt" 2>&1
+  systemd-analyze verify quillora-future@8080.service quillora-future@8080.socket >"$work/verify.txt" 2>&1
   check "systemd-analyze verify accepts the installed unit" eq "$?$(cat "$work/verify.txt")" 0
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quillora-future >>"$work/apt-future.txt" 2>&1
   check "apt removes quillora-future again" test ! -e /usr/bin/quillora-future
