@@ -2,12 +2,14 @@
 # Packs dist/quillora-VERSION-win64.zip from a build folder whose Windows
 # cross-build is done: quillora.exe (signed when the maker has keys,
 # scripts/release-lib.sh) and README.txt (Chinese and English); lists the zip
-# in dist/SHA256SUMS.
-# Usage: scripts/make-windows-zip.sh [BUILD_DIR]
+# in SHA256SUMS beside it.
+# Usage: scripts/make-windows-zip.sh [BUILD_DIR [OUT_DIR]]   (default: build dist)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$root/build}")
+out=$(realpath -m "${2:-$root/dist}")
+cd "$root"
 source scripts/release-lib.sh
-build=${1:-build}
 exe=$build/windows/app/quillora.exe
 [[ -f $exe ]] || { echo "make-windows-zip.sh: $exe is missing; run scripts/build-windows.sh" >&2; exit 1; }
 command -v zip >/dev/null || { echo "make-windows-zip.sh: zip is missing (scripts/deps.sh windows)" >&2; exit 1; }
@@ -17,7 +19,7 @@ host=$(cache_value QUILLORA_HOST)
 folder=quillora-$version-win64
 stage=$build/windows-zip/$folder
 rm -rf "$build/windows-zip"
-mkdir -p "$stage" dist
+mkdir -p "$stage" "$out"
 cp "$exe" "$stage/quillora.exe"
 sign_windows "$stage/quillora.exe"
 # UTF-8 with a byte order mark and CR LF lines, as Windows editors expect.
@@ -27,8 +29,8 @@ sign_windows "$stage/quillora.exe"
 # (zip keeps local time, and TZ is UTC here), fixed modes, no owner fields (-X).
 chmod 644 "$stage"/*
 touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
-zip=$PWD/dist/$folder.zip
+zip=$out/$folder.zip
 rm -f "$zip"
 (cd "$build/windows-zip" && find "$folder" -type f | sort | zip -q -X -D "$zip" -@)
-write_sums "dist/$folder.zip"
-echo "Windows release: dist/$folder.zip"
+write_sums "$out" "$zip"
+echo "Windows release: ${zip#"$root"/}"

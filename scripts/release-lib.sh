@@ -18,26 +18,30 @@ sign_windows() {  # sign_windows FILE: Authenticode signature in place, when the
   bash scripts/sign-windows.sh "$1"
 }
 
-# write_sums FILE...: puts the files' lines into dist/SHA256SUMS, keeping the
-# lines of other release files that are still there, sorted by name; signs the
+# write_sums DIR FILE...: puts the files' lines into DIR/SHA256SUMS, keeping
+# the lines of other release files still in DIR, sorted by name; signs the
 # list when a GnuPG key is named.
 write_sums() {
-  local sums=dist/SHA256SUMS name
+  local dir=$1 name
+  shift
   local -A keep=()
   for name in "$@"; do keep[$(basename "$name")]=new; done
-  {
-    if [[ -f $sums ]]; then
-      while read -r _ name; do
-        name=${name#\*}
-        [[ -z ${keep[$name]:-} && -f dist/$name ]] && (cd dist && sha256sum "$name")
-      done <"$sums"
+  (
+    cd "$dir"
+    {
+      if [[ -f SHA256SUMS ]]; then
+        while read -r _ name; do
+          name=${name#\*}
+          [[ -z ${keep[$name]:-} && -f $name ]] && sha256sum "$name"
+        done <SHA256SUMS
+      fi
+      for name in "${!keep[@]}"; do sha256sum "$name"; done
+    } | sort -k 2 >SHA256SUMS.new
+    mv SHA256SUMS.new SHA256SUMS
+    rm -f SHA256SUMS.asc
+    if [[ -n ${QUILLORA_GPG_KEY:-} ]]; then
+      gpg --batch --yes --local-user "$QUILLORA_GPG_KEY" --armor --detach-sign --output SHA256SUMS.asc SHA256SUMS
+      echo "Signed: $dir/SHA256SUMS.asc"
     fi
-    for name in "$@"; do (cd "$(dirname "$name")" && sha256sum "$(basename "$name")"); done
-  } | sort -k 2 >"$sums.new"
-  mv "$sums.new" "$sums"
-  rm -f "$sums.asc"
-  if [[ -n ${QUILLORA_GPG_KEY:-} ]]; then
-    gpg --batch --yes --local-user "$QUILLORA_GPG_KEY" --armor --detach-sign --output "$sums.asc" "$sums"
-    echo "Signed: dist/SHA256SUMS.asc"
-  fi
+  )
 }

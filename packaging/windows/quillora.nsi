@@ -6,7 +6,8 @@
 ; scripts/make-windows-installer.sh builds it, defining EXE (the program to
 ; install), ICON, OUTFILE, BUILD_NSH (the version and names from the build)
 ; and, when signing, SIGN_COMMAND (signs the file named by its last argument).
-Unicode true
+; 64-bit like the program: a 64-bit Windows may lack the 32-bit subsystem.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 !include "${BUILD_NSH}"
