@@ -5,6 +5,7 @@
 # QUILLORA_BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/release-lib.sh  # the release time and umask, SHA256SUMS, signing
 build=${QUILLORA_BUILD_DIR:-build}
 scripts/deps.sh build run package
 cmake -S . -B "$build" >/dev/null
@@ -17,5 +18,6 @@ for name in quillora quillora-future; do
   cp "$deb" dist/
   echo "Debian package: dist/$(basename "$deb")"
 done
+write_sums dist dist/quillora_*_amd64.deb dist/quillora-future_*_amd64.deb
 echo "Install them with: sudo apt install ./dist/$(basename "$(ls "$build"/package/quillora_*_amd64.deb)")" \
   "./dist/$(basename "$(ls "$build"/package/quillora-future_*_amd64.deb)")"
