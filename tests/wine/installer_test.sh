@@ -36,6 +36,20 @@ bash "$root/scripts/make-windows-installer.sh" "$work/old-build" "$work/old" >/d
 new_setup=$work/new/quillora-$version-setup.exe
 old_setup=$work/old/quillora-0.9.0.0-setup.exe
 
+# The installer's own version record and icon, as Explorer shows them.
+windres=$(command -v x86_64-w64-mingw32-windres)
+if [[ -n $windres ]]; then
+  resources=$("$windres" -J coff -i "$new_setup" -O rc 2>/dev/null)
+  for line in '"CompanyName", "The Quillora developers"' '"ProductName", "Quillora"' "\"FileVersion\", \"$version\"" \
+              '"FileDescription", L"\x751f\x9022\x4f55\x65f6 (Quillora) \x5b89\x88c5\x7a0b\x5e8f"' \
+              '"LegalCopyright", L"Copyright \251 2026 The Quillora developers"'; do
+    check "installer's version record: $line" grep -qxF "      VALUE $line" <<<"$resources"
+  done
+  icon() { "$windres" -J coff -i "$1" -O rc 2>/dev/null | awk '/^\/\* Type: icon/ { f = 1; next } /^\/\* Type:/ { f = 0 } f'; }
+  check "the installer has an icon" test -n "$(icon "$new_setup")"
+  check "the installer shows the program's icon" eq "$(icon "$new_setup" | md5sum)" "$(icon "$exe" | md5sum)"
+fi
+
 start_x
 # A private home and no menu builder: Wine would otherwise copy shortcuts into
 # the machine's desktop menus.
@@ -220,8 +234,12 @@ ocr_window() {  # ocr_window WIN FILE: the window's text, white space removed
 reads() { [[ $(ocr_window "$1" "$2") == *"$3"* ]]; }  # reads WIN FILE TEXT
 
 # The program is open when the wizard starts; Next (the same place on every
-# page) leads through the mode, components and folder pages to the install,
-# which asks to close the program first.
+# page, from the bottom right corner) leads through the mode, components and
+# folder pages to the install, which asks to close the program first.
+click_next() {  # click_next WIZARD: 下一步, 安装 or 完成
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --window "$1" $((WIDTH - 159)) $((HEIGHT - 31)) click 1
+}
 start_program "$user_folder"
 program_pid=$PID program_win=$WIN
 written=$(stat -c %y "$uninstaller")
@@ -233,12 +251,12 @@ check "wizard: its window opens" test -n "$wizard"
 wait_until 20 "wizard: the first page reads 欢迎使用 … 安装程序 (OCR)" reads "$wizard" "$work/shots/wizard-welcome.png" 欢迎使用
 reads "$wizard" "$work/shots/wizard-welcome.png" 安装程序 || echo "    OCR read: $(ocr_window "$wizard" "$work/shots/wizard-welcome.png")"
 for page in mode components folder; do
-  xdotool mousemove --window "$wizard" 420 362 click 1
+  click_next "$wizard"
   sleep 1.5
   import -window "$wizard" "$work/shots/wizard-$page.png"
 done
 windows_before=$(xdotool search --onlyvisible --name . | sort)
-xdotool mousemove --window "$wizard" 420 362 click 1
+click_next "$wizard"
 box=""
 for _ in $(seq 100); do
   box=$(comm -13 <(echo "$windows_before") <(xdotool search --onlyvisible --name . | sort) | head -n 1)
@@ -259,7 +277,7 @@ wait_until 30 "wizard: after 重试 the install ends on the finish page" bash -c
 sleep 1
 import -window "$wizard" "$work/shots/wizard-finish.png"
 # 完成, with 运行 checked as it comes: the program starts.
-xdotool mousemove --window "$wizard" 420 362 click 1
+click_next "$wizard"
 wait_until 20 "wizard: 完成 ends the wizard" bash -c "! kill -0 $setup_pid" || kill "$setup_pid"
 wait "$setup_pid"
 check "wizard: exit code 0" eq $? 0
