@@ -48,7 +48,9 @@ git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' 
 other_tz=Pacific/Chatham
 [[ ${TZ:-} == "$other_tz" ]] && other_tz=America/St_Johns
 echo "Second build, in $second (umask $other_umask, TZ $other_tz, the clock 26 hours ahead)"
-(umask "$other_umask" && export TZ=$other_tz && build_release "$second" faketime -f +26h) || exit 1
+# Only the clock moves: libfaketime would also shift the file times that
+# programs read (NO_FAKE_STAT keeps them), as no real later build sees them.
+(umask "$other_umask" && export TZ=$other_tz NO_FAKE_STAT=1 && build_release "$second" faketime -f +26h) || exit 1
 
 status=0
 printf '\n%-48s %-64s %s\n' artifact "first build (SHA-256)" "second build"

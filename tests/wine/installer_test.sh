@@ -45,7 +45,7 @@ if [[ -n $windres ]]; then
               '"LegalCopyright", L"Copyright \251 2026 The Quillora developers"'; do
     check "installer's version record: $line" grep -qxF "      VALUE $line" <<<"$resources"
   done
-  icon() { "$windres" -J coff -i "$1" -O rc 2>/dev/null | awk '/^\/\* Type: icon/ { f = 1; next } /^\/\* Type:/ { f = 0 } f'; }
+  icon() { "$windres" -J coff -i "$1" -O rc 2>/dev/null | awk '/^\/\* Type: icon/ { f = 1; next } /^\/\* Type:/ { f = 0 } f' | grep '^  '; }  # the image data
   check "the installer has an icon" test -n "$(icon "$new_setup")"
   check "the installer shows the program's icon" eq "$(icon "$new_setup" | md5sum)" "$(icon "$exe" | md5sum)"
 fi
