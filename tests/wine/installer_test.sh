@@ -140,8 +140,12 @@ check_removed() {  # check_removed TAG: nothing of the program left, the prefix 
   check "$1: every file, shortcut and folder is gone" cmp -s "$work/before.txt" "$work/after.txt"
 }
 
-start_program() {  # start_program FOLDER [ARGS]: sets PID and WIN
-  wine "$1\\quillora.exe" "${@:2}" >/dev/null 2>&1 &
+start_program() {  # start_program FOLDER [ARGS]: sets PID and WIN; the clock starts at $START when set
+  if [[ -n ${START:-} ]]; then
+    faketime "$START" wine "$1\\quillora.exe" "${@:2}" >/dev/null 2>&1 &
+  else
+    wine "$1\\quillora.exe" "${@:2}" >/dev/null 2>&1 &
+  fi
   PID=$!
   WIN=$(wait_for_window '^Quillora$' 30)
 }
@@ -155,7 +159,8 @@ close_program() {  # close_program TAG
 # The installed program shows its result page, read back against the captions.
 check_program_runs() {  # check_program_runs TAG FOLDER
   local captions
-  start_program "$2" 19860121
+  # At the instant the Wine tests read this page at (OCR misreads 秒 after some counts).
+  START="2024-03-01 10:00:00" start_program "$2" 19860121
   [[ -n $WIN ]] || { check "$1: the installed program opens its window" false; return; }
   for _ in $(seq 10); do
     captions=$(wine "$probe" captions | tr -d '\r')
