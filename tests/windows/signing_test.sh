@@ -25,6 +25,7 @@ source "$root/tests/x11/lib.sh"
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \
   -subj "/CN=Quillora test signer" -addext "extendedKeyUsage=codeSigning" >/dev/null 2>&1
 export GNUPGHOME=$work/gnupg
+trap 'gpgconf --kill gpg-agent' EXIT  # the agent gpg starts would outlive the test
 gpg --batch --passphrase '' --quick-gen-key 'Quillora test <test@quillora.invalid>' ed25519 sign 1d >/dev/null 2>&1
 check "the throwaway keys are made" test -s "$work/cert.pem" -a -n "$(gpg --list-secret-keys test@quillora.invalid 2>/dev/null)"
 
@@ -59,7 +60,7 @@ check "with keys: the sums list the zip and the installer" eq "$(awk '{print $2}
 start_x
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-trap 'wineserver -k 2>/dev/null; stop_x' EXIT
+trap 'wineserver -k 2>/dev/null; stop_x; gpgconf --kill gpg-agent' EXIT
 wineboot -i >/dev/null 2>&1
 wineserver -w
 wine "$setup" /S '/D=C:\Quillora'
