@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a step needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build server run package test web windows piuparts)
+# Usage: scripts/deps.sh GROUP...   (groups: build server run package test web windows release piuparts)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -16,7 +16,9 @@ declare -A GROUP=(
   # (driven from Node.js), wrk for load, systemd-analyze and strace for the unit,
   # python3 for many slow or held connections at once.
   [web]="nginx-light chromium wrk curl openssl ca-certificates systemd strace python3"
-  [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils fonts-arphic-uming"
+  [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils fonts-arphic-uming nsis zip osslsigncode"
+  # Release checks: a second build compared with the first, signatures made and checked.
+  [release]="diffoscope-minimal gnupg faketime osslsigncode"
   [piuparts]="piuparts mmdebstrap"
 )
 

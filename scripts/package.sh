@@ -6,6 +6,7 @@
 # QUILLORA_BUILD_DIR chooses the build folder (default build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/release-lib.sh  # the release time and umask, SHA256SUMS, signing
 build=${QUILLORA_BUILD_DIR:-build}
 scripts/deps.sh build run package
 cmake -S . -B "$build" >/dev/null
@@ -20,5 +21,6 @@ for name in quillora quillora-future; do
   debs+=("dist/$(basename "$deb")")
   echo "Debian package: dist/$(basename "$deb")"
 done
+write_sums dist dist/quillora_*_amd64.deb dist/quillora-future_*_amd64.deb
 echo "Install the desktop program with: sudo apt install ./${debs[0]}"
 echo "Only for the site that serves the web page (docs/DEPLOYING.md): sudo apt install ./${debs[1]}"

@@ -2,13 +2,14 @@
 # Builds everything and runs every test: the plain build (with the Windows
 # program cross-built inside it), the sanitizer build (with a short fuzz run),
 # the desktop program under Xvfb, the Windows program under Wine, the
-# README's own commands (run, install, package, Windows build), and piuparts
-# on the Debian packages these made.
+# README's own commands (run, install, package, Windows build), piuparts
+# on the Debian packages these made, and a second build of the release
+# artifacts compared byte for byte with the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
-scripts/deps.sh build run package test web windows piuparts
+scripts/deps.sh build run package test web windows release piuparts
 bash tests/browser/install.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=ON >/dev/null
@@ -21,4 +22,5 @@ status=0
 (cd build-asan && ctest --output-on-failure -j"$jobs" -LE gui) || status=1
 bash tests/readme/readme_test.sh || status=1
 bash scripts/piuparts.sh || status=1
+bash scripts/check-reproducible.sh build/reproducible || status=1
 exit $status

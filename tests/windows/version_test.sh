@@ -20,6 +20,10 @@ check "FILEVERSION $commas" has_line " FILEVERSION $commas"
 check "PRODUCTVERSION $commas" has_line " PRODUCTVERSION $commas"
 check "FileVersion $dots" has_line "      VALUE \"FileVersion\", \"$dots\""
 check "ProductVersion $dots" has_line "      VALUE \"ProductVersion\", \"$dots\""
+# Windows shows the description as the program's name (Task Manager, Apps).
+check "FileDescription 生逢何时 (Quillora)" has_line '      VALUE "FileDescription", L"\x751f\x9022\x4f55\x65f6 (Quillora)"'
+check "CompanyName" has_line '      VALUE "CompanyName", "The Quillora developers"'
+check "LegalCopyright" grep -qE '^      VALUE "LegalCopyright", L"Copyright \\251 [0-9]{4} The Quillora developers"$' <<<"$resources"
 check "the manifest's identity has version $dots" \
   grep -qF "name=\"\"Quillora\"\" version=\"\"$dots\"\"" <<<"$resources"
 

@@ -241,13 +241,14 @@ check_band_edge() {  # check_band_edge SCREENSHOT
 # OCR of a page as a person reads it: the screenshot enlarged, read by
 # tesseract (chi_sim), with all white space taken out.
 # Thin hinted glyphs (Wine's) now and then read differently: the page is
-# read three times, sharp and slightly softened at twice its size and sharp at
+# read four times, sharp and slightly softened at twice its size and sharp at
 # one and a half, and any reading may find a line (Wine's 秒 read as 各 or 种
-# at twice the size was read right at one and a half).
+# at twice the size was read right at one and a half; after some counts only
+# the page's own size reads it right, so it is read a fourth time at that).
 ocr_page() {  # ocr_page SCREENSHOT [CROP]
   local big size blur size_blur
   big=$(mktemp --suffix .png)
-  for size_blur in 200:0x0 200:0x0.7 150:0x0; do
+  for size_blur in 200:0x0 200:0x0.7 150:0x0 100:0x0; do
     size=${size_blur%%:*} blur=${size_blur#*:}
     convert "$1" ${2:+-crop "$2" +repage} -bordercolor white -border 20 -resize $((size * 96 / DPI))% -blur "$blur" "$big"
     tesseract "$big" - -l chi_sim --psm 6 2>/dev/null | tr -d ' \t\n'
