@@ -60,7 +60,8 @@ void append_head(std::string& out, std::string_view title) {
       "<meta name=\"referrer\" content=\"no-referrer\">\n<title>";
   append_escaped(out, title);
   out +=
-      "</title>\n<link rel=\"stylesheet\" href=\"/quillora/future.css\">\n"
+      "</title>\n<link rel=\"icon\" type=\"image/png\" href=\"/quillora/clock.png\">\n"
+      "<link rel=\"stylesheet\" href=\"/quillora/future.css\">\n"
       "<script src=\"/quillora/future.js\" defer></script>\n</head>\n<body>\n";
 }
 
@@ -112,6 +113,27 @@ void append_birth(std::string& out, const BirthInput& in, const LunarDate& lunar
   out += "</p>\n</section>\n</div>\n</header>\n<main>\n";
 }
 
+// Whose clock the counts and countdowns below were read from. The script
+// asks for the page again at the visitor's own clock and puts this in too.
+void append_present_note(std::string& out, const PagePresent& present) {
+  const DateTime at = present.at;
+  out += "<p class=\"caption\" id=\"present-note\" data-clock=\"";
+  out += present.visitor ? "visitor" : "server";
+  out += "\">";
+  if (present.visitor) {
+    out += "此刻的计数和倒计时按你电脑上的时间 ";
+    append_time(out, at, gregorian_text(day_number(at)) + " " + time_of_day(at));
+    out += " 算，和桌面程序那一刻在你电脑上显示的一样。";
+  } else {
+    out += "此刻的计数和倒计时按服务器所在时区（";
+    append_escaped(out, present.zone);
+    out += "）的时间 ";
+    append_time(out, at, gregorian_text(day_number(at)) + " " + time_of_day(at));
+    out += " 算；你那里的时间不同时，桌面程序此刻显示的数也会不同。";
+  }
+  out += "</p>\n";
+}
+
 void append_next_birthday(std::string& out, const BirthInput& in, DateTime present) {
   out += "<section id=\"next-birthday\" aria-labelledby=\"birthday-heading\">\n<h2 id=\"birthday-heading\">下一个生日</h2>\n";
   const auto birthday = next_birthday(in, present);
@@ -156,7 +178,8 @@ void append_lunar_birthday(std::string& out, const BirthInput& in, const LunarDa
   out += "</section>\n";
 }
 
-void append_milestones(std::string& out, const BirthInput& in, DateTime present) {
+void append_milestones(std::string& out, const BirthInput& in, const PagePresent& page_present) {
+  const DateTime present = page_present.at;
   out += "<section id=\"milestones\" aria-labelledby=\"milestones-heading\">\n<h2 id=\"milestones-heading\">里程碑</h2>\n";
   const auto list = milestones_ahead(in.birth, present);
   const auto counts = 报告计数(in.birth, present);
@@ -171,10 +194,13 @@ void append_milestones(std::string& out, const BirthInput& in, DateTime present)
     out += countdown_text(nearest->second - second_of(present));
     out += "</p>\n";
   }
-  // A birth the server's clock has not reached yet (a visitor east of it):
-  // the report would count below zero, so no present counts are shown.
+  // A birth the present has not reached yet (the server's clock, for a
+  // visitor east of it): the report would count below zero, so no present counts are shown.
   const bool started = present >= in.birth;
-  if (!started) out += "<p class=\"caption\">按服务器的时间你还没出生，所以这里不显示此刻的计数；下面的时刻都是本地时间。</p>\n";
+  if (!started) {
+    out += page_present.visitor ? "<p class=\"caption\">按你电脑上的时间你还没出生，所以这里不显示此刻的计数。</p>\n"
+                                : "<p class=\"caption\">按服务器所在时区的时间你还没出生，所以这里不显示此刻的计数。</p>\n";
+  }
   std::size_t i = 0;
   for (std::size_t unit = 0; unit < UNIT_NAMES.size(); ++unit) {
     const std::string name(UNIT_NAMES[unit]);
@@ -209,7 +235,8 @@ void append_rules(std::string& out) {
   out +=
       "<section class=\"rules\" aria-labelledby=\"rules-heading\">\n<h2 id=\"rules-heading\">怎么算的</h2>\n<ul>\n"
       "<li>和桌面程序的结果页一样计数：从出生那天的 0 时 0 分 1 秒算起；年和月在日历换年、换月时加一，不等生日。"
-      "每个时刻是桌面程序的报告第一次显示那个数的那一秒，用的是你自己电脑上的本地时间。</li>\n"
+      "每个时刻是桌面程序的报告第一次显示那个数的那一秒，是钟表上的时间，不分时区：桌面程序在哪台电脑上运行，"
+      "就在那台电脑的时钟走到这一刻时第一次显示那个数。</li>\n"
       "<li>整数：比现在的数大、至少是 10、末尾是 0、最多两位有效数字的下一个数，例如 12313 天之后是 13000 天，"
       "1063879203 秒之后是 1100000000 秒。另列几个值得纪念的数：100 年、1000 月、1000 和 5000 周、"
       "1 万、2 万、3 万天、10 万和 50 万小时、1000 万到 3000 万分钟、10 亿到 30 亿秒。9999 年底以前到不了的数不列。</li>\n"
@@ -280,16 +307,18 @@ std::string render_error_page(const BirthInput& in) {
   return out;
 }
 
-std::string render_future_page(const BirthInput& in, DateTime present) {
+std::string render_future_page(const BirthInput& in, const PagePresent& page_present) {
+  const DateTime present = page_present.at;
   std::string out;
   out.reserve(16384);
   const LunarDate lunar = lunar_date(day_number(in.birth));
   append_head(out, "生逢何时 · 未来");
   append_band(out);
   append_birth(out, in, lunar);
+  append_present_note(out, page_present);
   append_next_birthday(out, in, present);
   append_lunar_birthday(out, in, lunar, present);
-  append_milestones(out, in, present);
+  append_milestones(out, in, page_present);
   append_rules(out);
   append_form(out, in.shown);
   append_tail(out);

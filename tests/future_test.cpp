@@ -25,6 +25,7 @@ DateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 std::int64_t day(int y, int mo, int d) { return static_cast<std::int64_t>(at(y, mo, d)); }
 
 const DateTime PRESENT = at(2024, 3, 1, 10, 0, 0);
+constexpr std::string_view ZONE = "Asia/Shanghai";
 
 TEST(QueryDecoding, OneKeyStrictEscapes) {
   const struct {
@@ -270,7 +271,7 @@ TEST(Handler, PathsAndMethods) {
       {"POST", "/elsewhere", 404},
   };
   for (const auto& c : cases) {
-    const Response r = handle_request(c.method, c.path, "date_time=19860121", PRESENT);
+    const Response r = handle_request(c.method, c.path, "date_time=19860121", PRESENT, ZONE);
     EXPECT_EQ(r.status, c.status) << c.method << " " << c.path;
     int safety = 0;
     for (const auto& [name, value] : r.headers) {
@@ -285,7 +286,7 @@ TEST(Handler, PathsAndMethods) {
 TEST(Handler, MarkupInTheQueryNeverReachesThePage) {
   for (const char* raw : {"date_time=%3Cscript%3Ealert(1)%3C/script%3E", "date_time=%22%3E%3Cimg+src=x%3E",
                           "date_time=%3Cb%3E&date_time=%3Ci%3E", "date_time=%3Cb%3E", "date_time=%3C%25zz", "date_time='%00<"}) {
-    const std::string body = handle_request("GET", PAGE_PATH, raw, PRESENT).body;
+    const std::string body = handle_request("GET", PAGE_PATH, raw, PRESENT, ZONE).body;
     EXPECT_EQ(body.find("<script>"), std::string::npos) << raw;
     EXPECT_EQ(body.find("<img src=x"), std::string::npos) << raw;
     EXPECT_EQ(body.find("<b>"), std::string::npos) << raw;
@@ -296,7 +297,7 @@ TEST(Handler, MarkupInTheQueryNeverReachesThePage) {
 }
 
 TEST(Page, MarksEveryMomentForTheScript) {
-  const std::string body = handle_request("GET", PAGE_PATH, "date_time=19860121", PRESENT).body;
+  const std::string body = handle_request("GET", PAGE_PATH, "date_time=19860121", PRESENT, ZONE).body;
   for (const char* id : {"id=\"birth\"", "id=\"next-birthday\"", "id=\"birthday-countdown\"", "id=\"lunar-birthday\"",
                          "id=\"milestones\"", "id=\"milestone-countdown\"", "<form id=\"try\"", "name=\"date_time\""}) {
     EXPECT_NE(body.find(id), std::string::npos) << id;
@@ -324,7 +325,7 @@ TEST(Page, NextBirthdayEdges) {
        "born tomorrow east of the server, across the new year"},
   };
   for (const auto& c : cases) {
-    const std::string body = handle_request("GET", PAGE_PATH, c.query, c.present).body;
+    const std::string body = handle_request("GET", PAGE_PATH, c.query, c.present, ZONE).body;
     const std::size_t section = body.find("id=\"next-birthday\"");
     ASSERT_NE(section, std::string::npos) << c.why;
     EXPECT_NE(body.find(c.expected, section), std::string::npos) << c.why;

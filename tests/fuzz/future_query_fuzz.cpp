@@ -34,7 +34,7 @@ void check_inert(std::string_view body, std::string_view open, std::string_view 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const Response page = handle_request("GET", PAGE_PATH, bytes, PRESENT);
+  const Response page = handle_request("GET", PAGE_PATH, bytes, PRESENT, "Asia/Shanghai");
   if (page.status != 200 || !is_utf8(page.body)) std::abort();
   // The page's own elements, and only those.
   if (count(page.body, "<script") != 1 || count(page.body, "<img") != 1 || count(page.body, "<form") != 1) std::abort();
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same bytes as method and path: only the page's own paths answer.
   const std::size_t cut = bytes.find(' ');
   const Response other = handle_request(bytes.substr(0, cut), bytes.substr(cut == std::string_view::npos ? 0 : cut + 1),
-                                        "", PRESENT);
+                                        "", PRESENT, "Asia/Shanghai");
   if (other.status != 200 && other.status != 404 && other.status != 405) std::abort();
   return 0;
 }
