@@ -29,7 +29,7 @@ BENCHMARK(BM_static_file);
 
 void BM_milestones(benchmark::State& state) {
   const DateTime birth = *datetime_from_fields(1986, 1, 21, 0, 0, 1);
-  for (auto _ : state) benchmark::DoNotOptimize(milestones_ahead(birth, PRESENT, "Asia/Shanghai"));
+  for (auto _ : state) benchmark::DoNotOptimize(milestones_ahead(birth, PRESENT));
 }
 BENCHMARK(BM_milestones);
 

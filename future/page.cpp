@@ -15,19 +15,52 @@ namespace {
 // The report's line names, top line first, as the desktop shows them.
 constexpr std::array<std::string_view, 7> UNIT_NAMES = {"年", "月", "周", "天", "小时", "分钟", "秒"};
 
-std::string two(std::int32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// n of 0..99 as two digits.
+void append_two(std::string& out, std::int32_t n) {
+  out += static_cast<char>('0' + n / 10 % 10);
+  out += static_cast<char>('0' + n % 10);
+}
 
 std::int64_t day_number(DateTime v) { return static_cast<std::int64_t>(std::floor(linear_days(v))); }
 
-std::string time_of_day(DateTime v) {
-  const auto f = datetime_to_fields(v);
-  return f ? two(f->hour) + ":" + two(f->minute) + ":" + two(f->second) : std::string{};
+// "2027-01-21T00:00:01"; the page writes some forty of these, so in place.
+void append_iso(std::string& out, DateTime v) {
+  // A birth on the first or last day lies a second outside the range; the
+  // desktop counts from the clamped instant, and so does the page.
+  const auto f = datetime_to_fields(clamp_datetime(v));
+  if (!f) return;
+  append_two(out, f->year / 100);
+  append_two(out, f->year % 100);
+  out += '-';
+  append_two(out, f->month);
+  out += '-';
+  append_two(out, f->day);
+  out += 'T';
+  append_two(out, f->hour);
+  out += ':';
+  append_two(out, f->minute);
+  out += ':';
+  append_two(out, f->second);
 }
 
-// A <time> element; text is our own words, escaped all the same.
-void append_time(std::string& out, DateTime v, std::string_view text, std::string_view attributes = {}) {
+enum class Shown { date, date_and_clock };
+
+// A <time> element for v, its text the date of `day` in words, with v's time
+// of day after it when asked. Our own words, escaped all the same.
+void append_time(std::string& out, DateTime v, std::int64_t day, Shown shown, std::string_view attributes = {}) {
+  thread_local std::string text;
+  text.clear();
+  append_gregorian_text(text, day);
+  if (const auto f = datetime_to_fields(v); shown == Shown::date_and_clock && f) {
+    text += ' ';
+    append_two(text, f->hour);
+    text += ':';
+    append_two(text, f->minute);
+    text += ':';
+    append_two(text, f->second);
+  }
   out += "<time datetime=\"";
-  out += iso_text(v);
+  append_iso(out, v);
   out += '"';
   out += attributes;
   out += '>';
@@ -103,7 +136,7 @@ std::optional<DateTime> next_birthday(const BirthInput& in, DateTime present) {
 void append_birth(std::string& out, const BirthInput& in, const LunarDate& lunar) {
   const std::int64_t day = day_number(in.birth);
   out += "<section id=\"birth\">\n<p class=\"caption\">你的出生日期</p>\n<h1>";
-  append_time(out, in.birth, gregorian_text(day));
+  append_time(out, in.birth, day, Shown::date);
   out += "</h1>\n<p class=\"lunar\">农历 ";
   append_escaped(out, lunar.text);
   if (!lunar.zodiac.empty()) {
@@ -122,13 +155,13 @@ void append_present_note(std::string& out, const PagePresent& present) {
   out += "\">";
   if (present.visitor) {
     out += "此刻的计数和倒计时按你电脑上的时间 ";
-    append_time(out, at, gregorian_text(day_number(at)) + " " + time_of_day(at));
+    append_time(out, at, day_number(at), Shown::date_and_clock);
     out += " 算，和桌面程序那一刻在你电脑上显示的一样。";
   } else {
     out += "此刻的计数和倒计时按服务器所在时区（";
     append_escaped(out, present.zone);
     out += "）的时间 ";
-    append_time(out, at, gregorian_text(day_number(at)) + " " + time_of_day(at));
+    append_time(out, at, day_number(at), Shown::date_and_clock);
     out += " 算；你那里的时间不同时，桌面程序此刻显示的数也会不同。";
   }
   out += "</p>\n";
@@ -143,7 +176,7 @@ void append_next_birthday(std::string& out, const BirthInput& in, DateTime prese
   }
   const std::int32_t age = datetime_year(*birthday) - datetime_year(in.birth);
   out += "<p>";
-  append_time(out, *birthday, gregorian_text(day_number(*birthday)));
+  append_time(out, *birthday, day_number(*birthday), Shown::date);
   out += "，你满 " + std::to_string(age) + " 岁。";
   if (in.month == 2 && in.day == 29 && datetime_to_fields(*birthday)->month == 3) {
     out += "（那一年没有 2 月 29 日，生日算在 3 月 1 日。）";
@@ -167,7 +200,7 @@ void append_lunar_birthday(std::string& out, const BirthInput& in, const LunarDa
   out += "<p>农历 ";
   append_escaped(out, then.text);
   out += "，公历 ";
-  append_time(out, static_cast<double>(*next) + ONE_SECOND, gregorian_text(*next));
+  append_time(out, static_cast<double>(*next) + ONE_SECOND, *next, Shown::date);
   out += "。</p>\n";
   if (lunar.leap_month) {
     out += "<p class=\"caption\">你生在闰月：有这个闰月的年份过闰月，没有的年份过同一个月份数的平月。</p>\n";
@@ -202,11 +235,18 @@ void append_milestones(std::string& out, const BirthInput& in, const PagePresent
                                 : "<p class=\"caption\">按服务器所在时区的时间你还没出生，所以这里不显示此刻的计数。</p>\n";
   }
   std::size_t i = 0;
+  std::string attributes;
   for (std::size_t unit = 0; unit < UNIT_NAMES.size(); ++unit) {
-    const std::string name(UNIT_NAMES[unit]);
-    out += "<h3>" + name + "</h3>\n";
+    const std::string_view name = UNIT_NAMES[unit];
+    out += "<h3>";
+    out += name;
+    out += "</h3>\n";
     if (started) {
-      out += "<p class=\"caption\">此刻 " + std::to_string(static_cast<std::int64_t>(counts[unit])) + " " + name + "</p>\n";
+      out += "<p class=\"caption\">此刻 ";
+      out += std::to_string(static_cast<std::int64_t>(counts[unit]));
+      out += ' ';
+      out += name;
+      out += "</p>\n";
     }
     out += "<ul>\n";
     bool any = false;
@@ -215,13 +255,23 @@ void append_milestones(std::string& out, const BirthInput& in, const PagePresent
       const DateTime when = datetime_of_second(m.second);
       const std::string count = std::to_string(m.count);
       out += m.celebrated ? "<li class=\"celebrated\">" : "<li>";
-      out += "<span class=\"count\">" + count + " " + name + "</span>";
+      out += "<span class=\"count\">";
+      out += count;
+      out += ' ';
+      out += name;
+      out += "</span>";
       if (const std::string reading = chinese_reading(m.count); !reading.empty()) {
-        out += " <span class=\"reading\">（" + reading + "）</span>";
+        out += " <span class=\"reading\">（";
+        out += reading;
+        out += "）</span>";
       }
-      out += " ";
-      append_time(out, when, gregorian_text(day_number(when)) + " " + time_of_day(when),
-                  " data-count=\"" + count + "\" data-unit=\"" + escape_html(name) + "\"");
+      out += ' ';
+      attributes = " data-count=\"";
+      attributes += count;
+      attributes += "\" data-unit=\"";
+      append_escaped(attributes, name);
+      attributes += '"';
+      append_time(out, when, day_number(when), Shown::date_and_clock, attributes);
       out += "</li>\n";
       any = true;
     }
@@ -249,14 +299,9 @@ void append_rules(std::string& out) {
 }  // namespace
 
 std::string iso_text(DateTime v) {
-  // A birth on the first or last day lies a second outside the range; the
-  // desktop counts from the clamped instant, and so does the page.
-  const auto f = datetime_to_fields(clamp_datetime(v));
-  if (!f) return {};
-  std::string year = std::to_string(f->year);
-  year.insert(0, 4 - std::min<std::size_t>(4, year.size()), '0');
-  return year + "-" + two(f->month) + "-" + two(f->day) + "T" + two(f->hour) + ":" + two(f->minute) + ":" +
-         two(f->second);
+  std::string out;
+  append_iso(out, v);
+  return out;
 }
 
 std::string problem_sentence(const BirthInput& in) {
