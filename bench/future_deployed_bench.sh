@@ -5,19 +5,29 @@
 #      upstream server line of the site;
 #   B. the same nginx site in front of a second, local nginx serving a static
 #      copy of the same page (the same bytes and headers), as the upstream;
-# each under `wrk -t2 -c64 --latency` over HTTPS: requests per second, p50,
-# p99 and errors. nginx runs with Debian's default worker settings
+# each under `wrk -t2 -c64 --latency` over HTTPS, in ROUNDS alternating
+# rounds (default 3): requests per second, p50, p99 and errors, and their medians. nginx runs with Debian's default worker settings
 # (worker_processes auto, worker_connections 768), unprivileged from a
 # private folder. Then the direct comparison of bench/future_bench.sh.
 # Usage: bench/future_deployed_bench.sh [QUILLORA_FUTURE] [SECONDS]
 #   SITE=file  another site file than packaging/future/nginx-quillora-future.conf
 #   DIRECT=0   leave out the direct comparison
+#   SERVER_ARGS="--threads 1"  more options for each instance
 set -uo pipefail
 cd "$(dirname "$0")/.."
 server=$(realpath "${1:-build/future/quillora-future}")
 seconds=${2:-10}
 site=$(realpath "${SITE:-packaging/future/nginx-quillora-future.conf}")
 source tests/e2e/lib.sh
+# Ports below the ephemeral range (32768 up): thousands of closed proxy
+# connections in TIME-WAIT would otherwise make a random port unbindable.
+free_port() {
+  local port
+  while :; do
+    port=$((10000 + RANDOM % 22000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return 0; }
+  done
+}
 for tool in wrk nginx curl openssl; do
   command -v "$tool" >/dev/null || { echo "future_deployed_bench.sh: $tool is missing (scripts/deps.sh web)" >&2; exit 1; }
 done
@@ -32,13 +42,22 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if [[ -n ${SERVER_ARGS:-} ]]; then
+  printf '#!/bin/sh\nexec %q %s "$@"\n' "$server" "$SERVER_ARGS" >"$work/server.sh"
+  chmod +x "$work/server.sh"
+  server=$work/server.sh
+fi
 host=localhost  # resolves to 127.0.0.1 here, and is sent as the TLS server name
 # The site's upstream lines name the instances (8080, and 8081 when it has two).
 instances=$(grep -cE '^\s*server 127\.0\.0\.1:808[0-9]' "$site")
 ports=()
 for i in $(seq "$instances"); do
-  port=$(free_port)
-  start_server "$server" "$port" "$work/server$i.log" || { cat "$work/server$i.log" >&2; exit 1; }
+  # A port free to connect to may still be some connection's local port: try another.
+  for _ in 1 2 3 4 5; do
+    port=$(free_port)
+    start_server "$server" "$port" "$work/server$i.log" && break
+  done
+  kill -0 "$SERVER_PID" 2>/dev/null || { cat "$work/server$i.log" >&2; exit 1; }
   pids+=("$SERVER_PID")
   ports+=("$port")
 done
@@ -134,15 +153,33 @@ ms() {  # wrk's latency (850.00us, 2.31ms, 1.02s) in milliseconds
   awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) v /= 1000; else if (t ~ /ms$/) v = v; else if (t ~ /s$/) v *= 1000; printf "%.2f", v }'
 }
 
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+rounds=${ROUNDS:-3}
 echo "As deployed: the shipped site ($(basename "$site"), $instances instance(s) upstream), TLS, $(nproc) cores," \
   "page of $page_size bytes, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-read -r p_req p_rps p_p99 p_err p_p50 < <(run_wrk "$page_url" "$seconds" "$work/wrk-page.txt")
-read -r c_req c_rps c_p99 c_err c_p50 < <(run_wrk "$copy_url" "$seconds" "$work/wrk-copy.txt")
 printf '%-40s %12s %10s %10s %8s %10s\n' "wrk -t2 -c64 -d${seconds}s over HTTPS" "requests/s" "p50 ms" "p99 ms" "errors" "requests"
-printf '%-40s %12s %10s %10s %8s %10s\n' "nginx + quillora-future (page)" "$p_rps" "$(ms "$p_p50")" "$(ms "$p_p99")" "$p_err" "$p_req"
-printf '%-40s %12s %10s %10s %8s %10s\n' "nginx + nginx (static copy)" "$c_rps" "$(ms "$c_p50")" "$(ms "$c_p99")" "$c_err" "$c_req"
-echo "rate ratio page / static copy: $(awk -v a="$p_rps" -v b="$c_rps" 'BEGIN {printf "%.2f", a / b}')," \
-  "p99 ratio: $(awk -v a="$(ms "$p_p99")" -v b="$(ms "$c_p99")" 'BEGIN {printf "%.2f", a / b}')"
+: >"$work/page.txt"
+: >"$work/copy.txt"
+# Rounds alternate, so a neighbour's load on the machine falls on both.
+for round in $(seq "$rounds"); do
+  for side in page copy; do
+    url=$page_url label="nginx + quillora-future (page)"
+    [[ $side == copy ]] && url=$copy_url label="nginx + nginx (static copy)"
+    read -r req rps p99 err p50 < <(run_wrk "$url" "$seconds" "$work/wrk-$side.txt")
+    printf '%-40s %12s %10s %10s %8s %10s\n' "$label" "$rps" "$(ms "$p50")" "$(ms "$p99")" "$err" "$req"
+    echo "$rps $(ms "$p50") $(ms "$p99") $err" >>"$work/$side.txt"
+  done
+done
+for side in page copy; do
+  read -r "${side}_rps" < <(awk '{print $1}' "$work/$side.txt" | median)
+  read -r "${side}_p50" < <(awk '{print $2}' "$work/$side.txt" | median)
+  read -r "${side}_p99" < <(awk '{print $3}' "$work/$side.txt" | median)
+  read -r "${side}_err" < <(awk '{s += $4} END {print s}' "$work/$side.txt")
+done
+echo "medians of $rounds rounds: page $page_rps requests/s, p50 $page_p50 ms, p99 $page_p99 ms, $page_err errors;" \
+  "static copy $copy_rps requests/s, p50 $copy_p50 ms, p99 $copy_p99 ms, $copy_err errors"
+echo "rate ratio page / static copy: $(awk -v a="$page_rps" -v b="$copy_rps" 'BEGIN {printf "%.2f", a / b}')," \
+  "p99 ratio: $(awk -v a="$page_p99" -v b="$copy_p99" 'BEGIN {printf "%.2f", a / b}')"
 for i in "${!ports[@]}"; do
   echo "VmRSS of instance $((i + 1)): $(awk '/^VmRSS/ {print $2}' "/proc/${pids[i]}/status") kB"
 done

@@ -28,6 +28,8 @@ constexpr const char* USAGE =
     "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8080; port 0 picks a free one);\n"
     "                         a socket handed over by socket activation (LISTEN_FDS) takes its place\n"
     "  --time-zone ZONE       the zone of the server's present (default Asia/Shanghai)\n"
+    "  --threads N            event loops, 1 to 256 (default one per core; several instances\n"
+    "                         on one machine may share the cores out)\n"
     "  --render QUERY         print the page for the raw query string (e.g. date_time=19860121) and exit\n"
     "  --now \"YYYY-MM-DD HH:MM:SS\"  the present for --render, wall-clock time in the zone\n"
     "  --help                 print this help and exit\n"
@@ -41,6 +43,7 @@ struct Options {
   std::string zone = "Asia/Shanghai";
   std::optional<std::string> render;
   std::optional<std::string> now;
+  unsigned threads = 0;
 };
 
 bool parse_listen(std::string_view text, Options& o) {
@@ -80,7 +83,7 @@ int serve(const Options& o) {
     std::cerr << "quillora-future: " << socket.error << "\n";
     return 1;
   }
-  Server server({socket.fd, socket.activated, server_zone_name(), 0});
+  Server server({socket.fd, socket.activated, server_zone_name(), o.threads});
   if (!server.start()) {
     std::cerr << "quillora-future: cannot start its event loops\n";
     return 1;
@@ -109,6 +112,13 @@ int main(int argc, char** argv) {
       if (!parse_listen(argv[++i], o)) return usage_error("--listen needs ADDRESS:PORT");
     } else if (arg == "--time-zone" && has_value) {
       o.zone = argv[++i];
+    } else if (arg == "--threads" && has_value) {
+      const std::string_view n = argv[++i];
+      if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string_view::npos ||
+          std::stoi(std::string(n)) < 1 || std::stoi(std::string(n)) > 256) {
+        return usage_error("--threads needs a number from 1 to 256");
+      }
+      o.threads = static_cast<unsigned>(std::stoi(std::string(n)));
     } else if (arg == "--render" && has_value) {
       o.render = argv[++i];
     } else if (arg == "--now" && has_value) {
