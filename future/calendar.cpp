@@ -152,22 +152,20 @@ std::string weekday_text(std::int64_t day) {
   return icu.weekdays[static_cast<std::size_t>(f->day_of_week) % icu.weekdays.size()];
 }
 
-void append_gregorian_text(std::string& out, std::int64_t day) {
-  const auto f = datetime_to_fields(static_cast<double>(day));
+void append_gregorian_text(std::string& out, const CalendarFields& f) {
   IcuObjects& icu = icu_objects();
-  if (!f) return;
-  out += std::to_string(f->year);
+  out += std::to_string(f.year);
   out += "年";
-  out += std::to_string(f->month);
+  out += std::to_string(f.month);
   out += "月";
-  out += std::to_string(f->day);
+  out += std::to_string(f.day);
   out += "日 ";
-  if (icu.ok) out += icu.weekdays[static_cast<std::size_t>(f->day_of_week) % icu.weekdays.size()];
+  if (icu.ok) out += icu.weekdays[static_cast<std::size_t>(f.day_of_week) % icu.weekdays.size()];
 }
 
 std::string gregorian_text(std::int64_t day) {
   std::string out;
-  append_gregorian_text(out, day);
+  if (const auto f = datetime_to_fields(static_cast<double>(day))) append_gregorian_text(out, *f);
   return out;
 }
 

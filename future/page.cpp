@@ -15,52 +15,48 @@ namespace {
 // The report's line names, top line first, as the desktop shows them.
 constexpr std::array<std::string_view, 7> UNIT_NAMES = {"年", "月", "周", "天", "小时", "分钟", "秒"};
 
-// n of 0..99 as two digits.
-void append_two(std::string& out, std::int32_t n) {
-  out += static_cast<char>('0' + n / 10 % 10);
-  out += static_cast<char>('0' + n % 10);
-}
-
 std::int64_t day_number(DateTime v) { return static_cast<std::int64_t>(std::floor(linear_days(v))); }
 
+// n of 0..99 as two digits at p.
+void put_two(char* p, std::int32_t n) {
+  p[0] = static_cast<char>('0' + n / 10 % 10);
+  p[1] = static_cast<char>('0' + n % 10);
+}
+
 // "2027-01-21T00:00:01"; the page writes some forty of these, so in place.
-void append_iso(std::string& out, DateTime v) {
-  // A birth on the first or last day lies a second outside the range; the
-  // desktop counts from the clamped instant, and so does the page.
-  const auto f = datetime_to_fields(clamp_datetime(v));
-  if (!f) return;
-  append_two(out, f->year / 100);
-  append_two(out, f->year % 100);
-  out += '-';
-  append_two(out, f->month);
-  out += '-';
-  append_two(out, f->day);
-  out += 'T';
-  append_two(out, f->hour);
-  out += ':';
-  append_two(out, f->minute);
-  out += ':';
-  append_two(out, f->second);
+void append_iso(std::string& out, const CalendarFields& f) {
+  char text[] = "0000-00-00T00:00:00";
+  put_two(text, f.year / 100);
+  put_two(text + 2, f.year % 100);
+  put_two(text + 5, f.month);
+  put_two(text + 8, f.day);
+  put_two(text + 11, f.hour);
+  put_two(text + 14, f.minute);
+  put_two(text + 17, f.second);
+  out.append(text, sizeof text - 1);
 }
 
 enum class Shown { date, date_and_clock };
 
-// A <time> element for v, its text the date of `day` in words, with v's time
-// of day after it when asked. Our own words, escaped all the same.
-void append_time(std::string& out, DateTime v, std::int64_t day, Shown shown, std::string_view attributes = {}) {
+// A <time> element for v, its text the date in words, with the time of day
+// after it when asked. Our own words, escaped all the same. A birth on the
+// first or last day lies a second outside the range; the desktop counts from
+// the clamped instant, and so does the page.
+void append_time(std::string& out, DateTime v, Shown shown, std::string_view attributes = {}) {
+  const auto f = datetime_to_fields(clamp_datetime(v));
+  if (!f) return;
   thread_local std::string text;
   text.clear();
-  append_gregorian_text(text, day);
-  if (const auto f = datetime_to_fields(v); shown == Shown::date_and_clock && f) {
-    text += ' ';
-    append_two(text, f->hour);
-    text += ':';
-    append_two(text, f->minute);
-    text += ':';
-    append_two(text, f->second);
+  append_gregorian_text(text, *f);
+  if (shown == Shown::date_and_clock) {
+    char clock[] = " 00:00:00";
+    put_two(clock + 1, f->hour);
+    put_two(clock + 4, f->minute);
+    put_two(clock + 7, f->second);
+    text.append(clock, sizeof clock - 1);
   }
   out += "<time datetime=\"";
-  append_iso(out, v);
+  append_iso(out, *f);
   out += '"';
   out += attributes;
   out += '>';
@@ -134,9 +130,8 @@ std::optional<DateTime> next_birthday(const BirthInput& in, DateTime present) {
 }
 
 void append_birth(std::string& out, const BirthInput& in, const LunarDate& lunar) {
-  const std::int64_t day = day_number(in.birth);
   out += "<section id=\"birth\">\n<p class=\"caption\">你的出生日期</p>\n<h1>";
-  append_time(out, in.birth, day, Shown::date);
+  append_time(out, in.birth, Shown::date);
   out += "</h1>\n<p class=\"lunar\">农历 ";
   append_escaped(out, lunar.text);
   if (!lunar.zodiac.empty()) {
@@ -155,13 +150,13 @@ void append_present_note(std::string& out, const PagePresent& present) {
   out += "\">";
   if (present.visitor) {
     out += "此刻的计数和倒计时按你电脑上的时间 ";
-    append_time(out, at, day_number(at), Shown::date_and_clock);
+    append_time(out, at, Shown::date_and_clock);
     out += " 算，和桌面程序那一刻在你电脑上显示的一样。";
   } else {
     out += "此刻的计数和倒计时按服务器所在时区（";
     append_escaped(out, present.zone);
     out += "）的时间 ";
-    append_time(out, at, day_number(at), Shown::date_and_clock);
+    append_time(out, at, Shown::date_and_clock);
     out += " 算；你那里的时间不同时，桌面程序此刻显示的数也会不同。";
   }
   out += "</p>\n";
@@ -176,7 +171,7 @@ void append_next_birthday(std::string& out, const BirthInput& in, DateTime prese
   }
   const std::int32_t age = datetime_year(*birthday) - datetime_year(in.birth);
   out += "<p>";
-  append_time(out, *birthday, day_number(*birthday), Shown::date);
+  append_time(out, *birthday, Shown::date);
   out += "，你满 " + std::to_string(age) + " 岁。";
   if (in.month == 2 && in.day == 29 && datetime_to_fields(*birthday)->month == 3) {
     out += "（那一年没有 2 月 29 日，生日算在 3 月 1 日。）";
@@ -200,7 +195,7 @@ void append_lunar_birthday(std::string& out, const BirthInput& in, const LunarDa
   out += "<p>农历 ";
   append_escaped(out, then.text);
   out += "，公历 ";
-  append_time(out, static_cast<double>(*next) + ONE_SECOND, *next, Shown::date);
+  append_time(out, static_cast<double>(*next) + ONE_SECOND, Shown::date);
   out += "。</p>\n";
   if (lunar.leap_month) {
     out += "<p class=\"caption\">你生在闰月：有这个闰月的年份过闰月，没有的年份过同一个月份数的平月。</p>\n";
@@ -271,7 +266,7 @@ void append_milestones(std::string& out, const BirthInput& in, const PagePresent
       attributes += "\" data-unit=\"";
       append_escaped(attributes, name);
       attributes += '"';
-      append_time(out, when, day_number(when), Shown::date_and_clock, attributes);
+      append_time(out, when, Shown::date_and_clock, attributes);
       out += "</li>\n";
       any = true;
     }
@@ -300,7 +295,7 @@ void append_rules(std::string& out) {
 
 std::string iso_text(DateTime v) {
   std::string out;
-  append_iso(out, v);
+  if (const auto f = datetime_to_fields(clamp_datetime(v))) append_iso(out, *f);
   return out;
 }
 
