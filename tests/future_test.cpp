@@ -172,6 +172,32 @@ TEST(BirthCheck, DesktopRuleInBothEncodings) {
   for (const auto& c : cases) EXPECT_EQ(check(c.raw).verdict, c.verdict) << c.why << ": " << c.raw;
 }
 
+// Every character a browser can send, put before or inside the eight digits:
+// none is accepted, and none vanishes from what the page shows back. The
+// code page 936 conversion drops some invisible ones without a trace.
+TEST(BirthCheck, NoCharacterVanishesBeforeTheCheck) {
+  for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string one;
+    if (c < 0x80) {
+      one = static_cast<char>(c);
+    } else if (c < 0x800) {
+      one = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      one = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+             static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      one = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+             static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    for (const std::string& value : {one + "19860121", "1986" + one + "0121"}) {
+      const BirthInput in = read_birth_input(DateQuery{QueryProblem::none, value, 1}, PRESENT);
+      if (in.verdict == Verdict::accepted) ADD_FAILURE() << "accepted with U+" << std::hex << std::uint32_t{c};
+      if (in.shown.size() <= 8) ADD_FAILURE() << "U+" << std::hex << std::uint32_t{c} << " not shown back";
+    }
+  }
+}
+
 TEST(BirthCheck, FutureAllowsOneDayForZonesAhead) {
   EXPECT_EQ(check("date_time=20240301").verdict, Verdict::accepted);   // today
   EXPECT_EQ(check("date_time=20240302").verdict, Verdict::accepted);   // already today east of the server
