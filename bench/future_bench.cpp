@@ -13,17 +13,17 @@ namespace {
 const DateTime PRESENT = *datetime_from_fields(2024, 3, 1, 10, 0, 0);
 
 void BM_future_page(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(handle_request("GET", PAGE_PATH, "date_time=19860121", PRESENT));
+  for (auto _ : state) benchmark::DoNotOptimize(handle_request("GET", PAGE_PATH, "date_time=19860121", PRESENT, "Asia/Shanghai"));
 }
 BENCHMARK(BM_future_page);
 
 void BM_error_page(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(handle_request("GET", PAGE_PATH, "date_time=1986abcd", PRESENT));
+  for (auto _ : state) benchmark::DoNotOptimize(handle_request("GET", PAGE_PATH, "date_time=1986abcd", PRESENT, "Asia/Shanghai"));
 }
 BENCHMARK(BM_error_page);
 
 void BM_static_file(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(handle_request("GET", "/quillora/future.css", "", PRESENT));
+  for (auto _ : state) benchmark::DoNotOptimize(handle_request("GET", "/quillora/future.css", "", PRESENT, "Asia/Shanghai"));
 }
 BENCHMARK(BM_static_file);
 

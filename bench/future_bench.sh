@@ -2,7 +2,8 @@
 # Load on the web page's server beside nginx, on this machine in one run:
 #   wrk -t2 -c64 -d10s --latency against quillora-future answering the page
 #   for 19860121, then against nginx serving a static file of the same bytes
-#   (the page itself, saved once); requests per second, p99 latency, errors,
+#   (the page itself, saved once), in ROUNDS alternating rounds (default 3);
+#   requests per second, p50 and p99 latency, errors and their medians,
 #   and the server's resident memory (VmRSS) before and after each 100 000
 #   requests. Both listen on 127.0.0.1 only; nginx runs unprivileged from a
 #   private configuration with its default worker count and no access log.
@@ -80,15 +81,34 @@ ms() {  # wrk's latency (850.00us, 2.31ms, 1.02s) in milliseconds
   awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) v /= 1000; else if (t ~ /ms$/) v = v; else if (t ~ /s$/) v *= 1000; printf "%.2f", v }'
 }
 
+median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+rounds=${ROUNDS:-3}
 echo "quillora-future $("$server" --version | awk '{print $2}') vs nginx $(nginx -v 2>&1 | sed 's/.*nginx\///'), page of $size bytes, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 rss_start=$(rss)
-read -r s_req s_rps s_p99 s_err s_p50 < <(run_wrk "$page" "$seconds" "$work/wrk-server.txt")
-read -r n_req n_rps n_p99 n_err n_p50 < <(run_wrk "$static" "$seconds" "$work/wrk-nginx.txt")
 printf '%-28s %12s %10s %10s %8s %10s\n' "wrk -t2 -c64 -d${seconds}s" "requests/s" "p50 ms" "p99 ms" "errors" "requests"
-printf '%-28s %12s %10s %10s %8s %10s\n' "quillora-future (page)" "$s_rps" "$(ms "$s_p50")" "$(ms "$s_p99")" "$s_err" "$s_req"
-printf '%-28s %12s %10s %10s %8s %10s\n' "nginx (static, same bytes)" "$n_rps" "$(ms "$n_p50")" "$(ms "$n_p99")" "$n_err" "$n_req"
-echo "rate ratio quillora-future / nginx: $(awk -v a="$s_rps" -v b="$n_rps" 'BEGIN {printf "%.2f", a / b}')," \
-  "p99 ratio: $(awk -v a="$(ms "$s_p99")" -v b="$(ms "$n_p99")" 'BEGIN {printf "%.2f", a / b}')"
+: >"$work/server.txt"
+: >"$work/nginx.txt"
+s_req=0 s_err=0
+# Rounds alternate, so a neighbour's load on the machine falls on both.
+for round in $(seq "$rounds"); do
+  for side in server nginx; do
+    url=$page label="quillora-future (page)"
+    [[ $side == nginx ]] && url=$static label="nginx (static, same bytes)"
+    read -r req rps p99 err p50 < <(run_wrk "$url" "$seconds" "$work/wrk-$side.txt")
+    printf '%-28s %12s %10s %10s %8s %10s\n' "$label" "$rps" "$(ms "$p50")" "$(ms "$p99")" "$err" "$req"
+    echo "$rps $(ms "$p50") $(ms "$p99")" >>"$work/$side.txt"
+    if [[ $side == server ]]; then s_req=$((s_req + req)); s_err=$((s_err + err)); fi
+  done
+done
+for side in server nginx; do
+  read -r "${side}_rps" < <(awk '{print $1}' "$work/$side.txt" | median)
+  read -r "${side}_p50" < <(awk '{print $2}' "$work/$side.txt" | median)
+  read -r "${side}_p99" < <(awk '{print $3}' "$work/$side.txt" | median)
+done
+echo "medians of $rounds rounds: quillora-future $server_rps requests/s, p50 $server_p50 ms, p99 $server_p99 ms;" \
+  "nginx $nginx_rps requests/s, p50 $nginx_p50 ms, p99 $nginx_p99 ms"
+echo "rate ratio quillora-future / nginx: $(awk -v a="$server_rps" -v b="$nginx_rps" 'BEGIN {printf "%.2f", a / b}')," \
+  "p99 ratio: $(awk -v a="$server_p99" -v b="$nginx_p99" 'BEGIN {printf "%.2f", a / b}')"
 
 # Memory over further rounds of 100 000 requests each, counted by wrk.
 echo "VmRSS of quillora-future: $rss_start kB at start (one request served)"

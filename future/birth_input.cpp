@@ -140,6 +140,10 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present) {
   const icu::UnicodeString text = to_unicode(query.value, utf8);
   in.shown = shown_text(text);
   in.box = utf8 ? to_cp936(text) : query.value;
+  // The conversion drops some characters without a trace (U+FEFF, U+200B,
+  // U+202E and other invisible ones) and replaces others: a text the box
+  // could not hold as it is is never the box's text.
+  const bool box_holds_text = !utf8 || to_unicode(in.box, false) == text;
   for (const char c : in.box) in.digits += (c >= '0' && c <= '9') ? 1 : 0;
 
   switch (query.problem) {
@@ -157,7 +161,7 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present) {
   const bool digits_only = in.digits == static_cast<std::int32_t>(in.box.size());
   // Eight digits also give the year, month and day the page names.
   const Verdict eight_digits = digits_only && in.box.size() == 8 ? eight_digit_problem(in) : Verdict::accepted;
-  if (in.box.size() <= 8 && 日期被接受(in.box)) {
+  if (box_holds_text && in.box.size() <= 8 && 日期被接受(in.box)) {
     in.birth = 出生时刻(in.box);
     in.verdict = day_number(in.birth) > day_number(present) + 1 ? Verdict::in_future : Verdict::accepted;
     return in;
@@ -165,6 +169,10 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present) {
   // Refused: name the first thing a person would have to change.
   in.verdict = character_problem(text);
   if (in.verdict != Verdict::accepted) return in;
+  if (!box_holds_text) {
+    in.verdict = Verdict::other_character;
+    return in;
+  }
   if (in.box.size() < 8) {
     in.verdict = Verdict::too_few_digits;
   } else if (in.box.size() > 8) {

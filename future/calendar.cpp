@@ -31,6 +31,7 @@ struct IcuObjects {
   std::unique_ptr<icu::DateFormatSymbols> chinese_symbols;
   std::unique_ptr<icu::DateFormatSymbols> gregorian_symbols;
   std::unique_ptr<icu::NumberFormat> day_numbers;  // ICU's "hanidays": 初一 .. 三十
+  std::array<std::string, 8> weekdays;             // UTF-8, indexed by UCAL_SUNDAY (1) .. UCAL_SATURDAY (7)
   bool ok = false;
 
   IcuObjects() {
@@ -44,6 +45,11 @@ struct IcuObjects {
     gregorian_symbols = std::make_unique<icu::DateFormatSymbols>(icu::Locale("zh_CN"), status);
     day_numbers.reset(icu::NumberFormat::createInstance(icu::Locale("zh@numbers=hanidays"), status));
     ok = U_SUCCESS(status) && chinese && day_numbers;
+    std::int32_t count = 0;
+    const icu::UnicodeString* names = ok ? gregorian_symbols->getWeekdays(count) : nullptr;
+    for (std::int32_t i = 1; i < count && i < static_cast<std::int32_t>(weekdays.size()); ++i) {
+      names[i].toUTF8String(weekdays[static_cast<std::size_t>(i)]);
+    }
   }
 };
 
@@ -141,17 +147,25 @@ std::string weekday_text(std::int64_t day) {
   const auto f = datetime_to_fields(static_cast<double>(day));
   IcuObjects& icu = icu_objects();
   if (!f || !icu.ok) return {};
-  std::int32_t count = 0;
-  const icu::UnicodeString* names = icu.gregorian_symbols->getWeekdays(count);
   // ICU's weekday array is indexed by UCAL_SUNDAY (1) .. UCAL_SATURDAY (7), as day_of_week is.
-  return f->day_of_week < count ? utf8(names[f->day_of_week]) : std::string{};
+  return icu.weekdays[static_cast<std::size_t>(f->day_of_week) % icu.weekdays.size()];
+}
+
+void append_gregorian_text(std::string& out, const CalendarFields& f) {
+  IcuObjects& icu = icu_objects();
+  out += std::to_string(f.year);
+  out += "年";
+  out += std::to_string(f.month);
+  out += "月";
+  out += std::to_string(f.day);
+  out += "日 ";
+  if (icu.ok) out += icu.weekdays[static_cast<std::size_t>(f.day_of_week) % icu.weekdays.size()];
 }
 
 std::string gregorian_text(std::int64_t day) {
-  const auto f = datetime_to_fields(static_cast<double>(day));
-  if (!f) return {};
-  return std::to_string(f->year) + "年" + std::to_string(f->month) + "月" + std::to_string(f->day) + "日 " +
-         weekday_text(day);
+  std::string out;
+  if (const auto f = datetime_to_fields(static_cast<double>(day))) append_gregorian_text(out, *f);
+  return out;
 }
 
 LunarDate lunar_date(std::int64_t day) {

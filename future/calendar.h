@@ -7,8 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "datetime/datetime.h"
+
 // "1986年1月21日 星期二" for a day of years 100..9999.
 std::string gregorian_text(std::int64_t day);
+// The same for the day of fields already read (its weekday included).
+void append_gregorian_text(std::string& out, const CalendarFields& day);
 // "星期二".
 std::string weekday_text(std::int64_t day);
 

@@ -1,7 +1,12 @@
 #include "future/handler.h"
 
+#include <cstdlib>
+
+#include "future/milestones.h"
+
 #include "future/birth_input.h"
 #include "future/page.h"
+#include "future/present.h"
 #include "future/query.h"
 #include "future/static_files.h"
 
@@ -23,13 +28,42 @@ Response plain(int status, std::string_view text) {
   return with_safety(status, "text/plain; charset=utf-8", "no-store", std::string(text) + "\n");
 }
 
+// Zones lie between 12 hours behind UTC and 14 ahead: two wall clocks of the
+// same moment differ by 26 hours at most, and an hour more allows for a
+// clock set a little wrong. A time farther off is no one's present.
+constexpr std::int64_t MAX_CLOCK_GAP = 27 * 3600;
+
+PagePresent page_present(std::string_view raw_query, DateTime server_present, std::string_view zone) {
+  PagePresent p{server_present, zone, false};
+  const DateQuery now = read_query_value(raw_query, "now");
+  if (now.problem != QueryProblem::none) return p;
+  const auto visitor = parse_iso_wall_clock(now.value);
+  if (!visitor || std::llabs(second_of(*visitor) - second_of(server_present)) > MAX_CLOCK_GAP) return p;
+  p.at = *visitor;
+  p.visitor = true;
+  return p;
+}
+
 }  // namespace
+
+Response refusal(int status) {
+  switch (status) {
+    case 408: return plain(status, "408 请求发得太慢 Request Timeout");
+    case 411: return plain(status, "411 请求体要有长度 Length Required");
+    case 413: return plain(status, "413 请求体太大 Content Too Large");
+    case 414: return plain(status, "414 网址太长 URI Too Long");
+    case 431: return plain(status, "431 请求头太多或太大 Request Header Fields Too Large");
+    case 503: return plain(status, "503 暂时无法回答 Service Unavailable");
+    case 505: return plain(status, "505 只支持 HTTP/1.x HTTP Version Not Supported");
+    default: return plain(400, "400 请求有误 Bad Request");
+  }
+}
 
 const Headers& safety_headers() {
   static const Headers headers = {
       {"Content-Security-Policy",
-       "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; form-action 'self'; "
-       "base-uri 'none'; frame-ancestors 'none'"},
+       "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+       "form-action 'self'; base-uri 'none'; frame-ancestors 'none'"},
       {"Referrer-Policy", "no-referrer"},
       {"X-Content-Type-Options", "nosniff"},
       {"Cross-Origin-Resource-Policy", "same-origin"},
@@ -38,7 +72,7 @@ const Headers& safety_headers() {
 }
 
 Response handle_request(std::string_view method, std::string_view path, std::string_view raw_query,
-                        DateTime present) {
+                        DateTime present, std::string_view zone) {
   const bool page = path == PAGE_PATH;
   const StaticFile* file = page ? nullptr : find_static_file(path);
   if (!page && !file) return plain(404, "404 没有这个页面 Not Found");
@@ -51,8 +85,8 @@ Response handle_request(std::string_view method, std::string_view path, std::str
     return with_safety(200, file->content_type, "public, max-age=86400",
                        std::string(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size()));
   }
-  const BirthInput input = read_birth_input(read_date_query(raw_query), present);
-  std::string body =
-      input.verdict == Verdict::accepted ? render_future_page(input, present) : render_error_page(input);
+  const PagePresent now = page_present(raw_query, present, zone);
+  const BirthInput input = read_birth_input(read_date_query(raw_query), now.at);
+  std::string body = input.verdict == Verdict::accepted ? render_future_page(input, now) : render_error_page(input);
   return with_safety(200, "text/html; charset=utf-8", "no-store", std::move(body));
 }

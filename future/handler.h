@@ -18,10 +18,18 @@ struct Response {
 inline constexpr std::string_view PAGE_PATH = "/quillora/future.php";
 
 // method as sent ("GET"), path without the query, raw_query undecoded (what
-// follows the first "?"), present the wall-clock time in the server's zone.
+// follows the first "?"), present the wall-clock time in the server's zone,
+// zone that zone's name. The page's script may send the visitor's own wall
+// clock as now=YYYY-MM-DDTHH:MM:SS: within a day of the server's present, the
+// page then counts at that time instead.
 // HEAD gets GET's headers and body; the HTTP layer leaves the body out.
 Response handle_request(std::string_view method, std::string_view path, std::string_view raw_query,
-                        DateTime present);
+                        DateTime present, std::string_view zone);
+
+// The answer to a request the HTTP layer refused before it reached the
+// handler (400, 408, 411, 413, 414, 431, 503, 505): a short text with the
+// headers every answer carries.
+Response refusal(int status);
 
 // The headers every answer carries, errors from the HTTP layer too.
 const std::vector<std::pair<std::string, std::string>>& safety_headers();

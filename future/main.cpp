@@ -1,20 +1,17 @@
 // quillora-future: the web page behind the desktop's 未来 button, served over
 // HTTP on loopback (TLS ends at the web server in front of it).
-#include <httplib.h>
-#include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "future/handler.h"
+#include "future/listen_socket.h"
 #include "future/present.h"
+#include "future/server.h"
 
 #ifndef QUILLORA_VERSION
 #define QUILLORA_VERSION "0"
@@ -23,22 +20,22 @@
 namespace {
 
 constexpr int EXIT_USAGE = 2;
-// Each keep-alive connection holds a thread while it lasts, so the pool is
-// sized for a proxy's or a load test's concurrent connections, not for cores.
-constexpr std::size_t THREADS = 64;
-constexpr std::size_t MAX_BODY = 1024;  // the page takes no body; anything larger is refused unread
 
 constexpr const char* USAGE =
     "Usage: quillora-future [OPTION]...\n"
     "Serves the Quillora future page (生逢何时 · 未来) at /quillora/future.php.\n"
     "\n"
-    "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8080; port 0 picks a free one)\n"
+    "  --listen ADDRESS:PORT  where to listen (default 127.0.0.1:8080; port 0 picks a free one);\n"
+    "                         a socket handed over by socket activation (LISTEN_FDS) takes its place\n"
     "  --time-zone ZONE       the zone of the server's present (default Asia/Shanghai)\n"
+    "  --threads N            event loops, 1 to 256 (default one per core; several instances\n"
+    "                         on one machine may share the cores out)\n"
     "  --render QUERY         print the page for the raw query string (e.g. date_time=19860121) and exit\n"
     "  --now \"YYYY-MM-DD HH:MM:SS\"  the present for --render, wall-clock time in the zone\n"
     "  --help                 print this help and exit\n"
     "  --version              print the version and exit\n"
-    "Requests are not logged: a birth date is personal data.\n";
+    "Requests are not logged: a birth date is personal data. SIGTERM stops it cleanly:\n"
+    "no new connections, the requests already here answered, then exit.\n";
 
 struct Options {
   std::string host = "127.0.0.1";
@@ -46,6 +43,7 @@ struct Options {
   std::string zone = "Asia/Shanghai";
   std::optional<std::string> render;
   std::optional<std::string> now;
+  unsigned threads = 0;
 };
 
 bool parse_listen(std::string_view text, Options& o) {
@@ -65,114 +63,36 @@ int usage_error(const std::string& message) {
   return EXIT_USAGE;
 }
 
-void apply(const Response& from, httplib::Response& to) {
-  to.status = from.status;
-  for (const auto& [name, value] : from.headers) {
-    if (name != "Content-Type") to.set_header(name, value);
-  }
-  std::string type = "text/plain; charset=utf-8";
-  for (const auto& [name, value] : from.headers) {
-    if (name == "Content-Type") type = value;
-  }
-  to.set_content(from.body, type);
-}
-
 int serve(const Options& o) {
-  // The signals are taken by one waiting thread, so stopping is no work for a signal handler.
+  // The stop signals are taken by this thread alone, in sigwait, so stopping
+  // is no work for a signal handler. Threads started later inherit the mask.
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGTERM);
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  signal(SIGPIPE, SIG_IGN);
 
-  httplib::Server server;
-  server.new_task_queue = [] { return new httplib::ThreadPool(THREADS); };
-  server.set_payload_max_length(MAX_BODY);
-  // Small answers on kept-alive connections: without TCP_NODELAY each would
-  // wait for the client's delayed acknowledgement (40 ms on Linux).
-  server.set_tcp_nodelay(true);
-  server.set_keep_alive_max_count(1000);
-  // An idle kept-alive connection holds a thread, and stopping waits for it.
-  server.set_keep_alive_timeout(2);
-  server.set_read_timeout(5);
-  server.set_write_timeout(5);
-  // Every request, of any method, goes to the pure handler with the raw
-  // target: the library's own path decoding and parameter map are not used.
-  server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    // Compression is the web server's work in front: Debian's library would
-    // otherwise brotli-compress every page at its slowest setting. The request
-    // is the library's own non-const object, so dropping the header is sound.
-    const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-    const std::string_view target = req.target;
-    const std::size_t question = target.find('?');
-    const std::string_view path = target.substr(0, question);
-    const std::string_view query = question == std::string_view::npos ? std::string_view{} : target.substr(question + 1);
-    apply(handle_request(req.method, path, query, present_in_server_zone()), res);
-    // The page reads no body: a request that sent one is answered and its
-    // connection closed, so the unread bytes are never taken for a request.
-    const bool body = req.has_header("Transfer-Encoding") || req.get_header_value<std::uint64_t>("Content-Length") > 0;
-    if (body || (req.method != "GET" && req.method != "HEAD")) res.set_header("Connection", "close");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  // What the library refuses itself (a malformed request line, a target over
-  // its 8192-byte limit) still gets the safety headers and a short text.
-  server.set_error_handler(httplib::Server::HandlerWithResponse(
-      [](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        for (const auto& [name, value] : safety_headers()) res.set_header(name, value);
-        res.set_header("Cache-Control", "no-store");
-        res.set_content(std::to_string(res.status) + "\n", "text/plain; charset=utf-8");
-        return httplib::Server::HandlerResponse::Handled;
-      }));
-  server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    res.status = 503;
-    for (const auto& [name, value] : safety_headers()) res.set_header(name, value);
-    res.set_header("Cache-Control", "no-store");
-    res.set_content("503 Service Unavailable\n", "text/plain; charset=utf-8");
-  });
-
-  // Debian's libcpp-httplib listens with a backlog of 5: a burst of new
-  // connections (a proxy opens one per request) would overflow it, and each
-  // dropped handshake costs a client a second. The listening socket is taken
-  // here and its backlog raised once it is bound.
-  int listening = -1;
-  server.set_socket_options([&listening](socket_t sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    listening = sock;
-  });
-
-  int port = o.port;
-  if (port == 0) {
-    port = server.bind_to_any_port(o.host);
-    if (port <= 0) port = -1;
-  } else if (!server.bind_to_port(o.host, port)) {
-    port = -1;
-  }
-  if (port < 0) {
-    std::cerr << "quillora-future: cannot listen on " << o.host << ":" << o.port << "\n";
+  ListenSocket socket = inherited_socket();
+  if (!socket.error.empty()) {
+    std::cerr << "quillora-future: " << socket.error << "\n";
     return 1;
   }
-  if (listening >= 0) ::listen(listening, SOMAXCONN);
-  const bool ipv6 = o.host.find(':') != std::string::npos;
-  std::cout << "quillora-future listening on http://" << (ipv6 ? "[" + o.host + "]" : o.host) << ":" << port
-            << PAGE_PATH << std::endl;
-
-  std::atomic<bool> finished{false};
-  std::thread stopper([&server, &finished, stop_signals] {
-    int signal_number = 0;
-    sigwait(&stop_signals, &signal_number);
-    // stop() does nothing before the accept loop runs: a signal that came
-    // that early waits for it.
-    while (!finished && !server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    server.stop();
-  });
-  const bool ok = server.listen_after_bind();
-  finished = true;
-  // listen_after_bind also returns when the socket fails; wake the waiting thread then.
-  pthread_kill(stopper.native_handle(), SIGTERM);
-  stopper.join();
-  return ok ? 0 : 1;
+  if (socket.fd < 0) socket = open_listen_socket(o.host, o.port);
+  if (socket.fd < 0) {
+    std::cerr << "quillora-future: " << socket.error << "\n";
+    return 1;
+  }
+  Server server({socket.fd, socket.activated, server_zone_name(), o.threads});
+  if (!server.start()) {
+    std::cerr << "quillora-future: cannot start its event loops\n";
+    return 1;
+  }
+  std::cout << "quillora-future listening on http://" << socket_address(socket.fd) << PAGE_PATH << std::endl;
+  int signal_number = 0;
+  sigwait(&stop_signals, &signal_number);
+  server.stop();
+  return 0;
 }
 
 }  // namespace
@@ -192,6 +112,13 @@ int main(int argc, char** argv) {
       if (!parse_listen(argv[++i], o)) return usage_error("--listen needs ADDRESS:PORT");
     } else if (arg == "--time-zone" && has_value) {
       o.zone = argv[++i];
+    } else if (arg == "--threads" && has_value) {
+      const std::string_view n = argv[++i];
+      if (n.empty() || n.size() > 3 || n.find_first_not_of("0123456789") != std::string_view::npos ||
+          std::stoi(std::string(n)) < 1 || std::stoi(std::string(n)) > 256) {
+        return usage_error("--threads needs a number from 1 to 256");
+      }
+      o.threads = static_cast<unsigned>(std::stoi(std::string(n)));
     } else if (arg == "--render" && has_value) {
       o.render = argv[++i];
     } else if (arg == "--now" && has_value) {
@@ -209,7 +136,7 @@ int main(int argc, char** argv) {
       if (!fixed) return usage_error("--now needs \"YYYY-MM-DD HH:MM:SS\"");
       present = *fixed;
     }
-    const Response page = handle_request("GET", PAGE_PATH, *o.render, present);
+    const Response page = handle_request("GET", PAGE_PATH, *o.render, present, server_zone_name());
     std::fwrite(page.body.data(), 1, page.body.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }

@@ -29,6 +29,20 @@ std::int64_t count_at(DateTime birth, std::int64_t second, std::size_t unit) {
 // Average length of one step of each report line, in seconds: where to look first.
 constexpr std::array<std::int64_t, 7> SECONDS_PER_STEP = {31556952, 2629746, 604800, 86400, 3600, 60, 1};
 
+// Years and months turn with the calendar, not with the birthday: the first
+// second of the month `steps` months after the present's month is where the
+// count is looked for first (checked, never trusted).
+std::optional<std::int64_t> calendar_turn(DateTime present, std::size_t unit, std::int64_t steps) {
+  const auto f = datetime_to_fields(present);
+  if (!f || steps < 0 || steps > 12 * 10000) return std::nullopt;
+  const std::int64_t months = unit == 0 ? steps * 12 - (f->month - 1) : steps;
+  const std::int64_t index = f->year * 12LL + (f->month - 1) + months;  // months since year 0
+  if (index / 12 > 9999) return std::nullopt;
+  const auto first = datetime_from_fields(static_cast<std::uint16_t>(index / 12),
+                                          static_cast<std::uint16_t>(index % 12 + 1), 1, 0, 0, 0);
+  return first ? std::optional(second_of(*first)) : std::nullopt;
+}
+
 // The first second in (from, to] whose count reaches target, or empty when
 // `to` does not reach it or the report skips the number. The count grows with
 // time, so halving a bracket finds it; the bracket is the estimate give or
@@ -37,8 +51,17 @@ constexpr std::array<std::int64_t, 7> SECONDS_PER_STEP = {31556952, 2629746, 604
 // fixed step (weeks down to seconds) are usually hit exactly from the
 // previous milestone's second.
 std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t unit, std::int64_t target,
-                                                 std::int64_t estimate, std::int64_t from, std::int64_t to) {
+                                                 std::int64_t estimate, std::optional<std::int64_t> turn,
+                                                 std::int64_t from, std::int64_t to) {
   auto reached = [&](std::int64_t s) { return count_at(birth, s, unit) >= target; };
+  if (turn && *turn > from && *turn + 2 <= to) {
+    for (std::int64_t s = *turn; s <= *turn + 2; ++s) {
+      if (reached(s)) {
+        if (reached(s - 1)) break;
+        return count_at(birth, s, unit) == target ? std::optional(s) : std::nullopt;
+      }
+    }
+  }
   estimate = std::clamp(estimate, from + 1, to);
   std::int64_t lo = from;  // not reached: the present's count is below target
   std::int64_t hi = to;
@@ -100,7 +123,8 @@ std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
     std::int64_t known_second = now;
     for (const auto& [target, celebrated] : targets) {
       const std::int64_t estimate = known_second + (target - known_count) * SECONDS_PER_STEP[unit];
-      const auto second = first_second_showing(birth, unit, target, estimate, known_second, last);
+      const auto turn = unit < 2 ? calendar_turn(present, unit, target - current) : std::nullopt;
+      const auto second = first_second_showing(birth, unit, target, estimate, turn, known_second, last);
       if (!second) continue;  // beyond the last instant the report counts to
       out.push_back({unit, target, *second, celebrated});
       known_count = target;

@@ -15,19 +15,48 @@ namespace {
 // The report's line names, top line first, as the desktop shows them.
 constexpr std::array<std::string_view, 7> UNIT_NAMES = {"年", "月", "周", "天", "小时", "分钟", "秒"};
 
-std::string two(std::int32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
 std::int64_t day_number(DateTime v) { return static_cast<std::int64_t>(std::floor(linear_days(v))); }
 
-std::string time_of_day(DateTime v) {
-  const auto f = datetime_to_fields(v);
-  return f ? two(f->hour) + ":" + two(f->minute) + ":" + two(f->second) : std::string{};
+// n of 0..99 as two digits at p.
+void put_two(char* p, std::int32_t n) {
+  p[0] = static_cast<char>('0' + n / 10 % 10);
+  p[1] = static_cast<char>('0' + n % 10);
 }
 
-// A <time> element; text is our own words, escaped all the same.
-void append_time(std::string& out, DateTime v, std::string_view text, std::string_view attributes = {}) {
+// "2027-01-21T00:00:01"; the page writes some forty of these, so in place.
+void append_iso(std::string& out, const CalendarFields& f) {
+  char text[] = "0000-00-00T00:00:00";
+  put_two(text, f.year / 100);
+  put_two(text + 2, f.year % 100);
+  put_two(text + 5, f.month);
+  put_two(text + 8, f.day);
+  put_two(text + 11, f.hour);
+  put_two(text + 14, f.minute);
+  put_two(text + 17, f.second);
+  out.append(text, sizeof text - 1);
+}
+
+enum class Shown { date, date_and_clock };
+
+// A <time> element for v, its text the date in words, with the time of day
+// after it when asked. Our own words, escaped all the same. A birth on the
+// first or last day lies a second outside the range; the desktop counts from
+// the clamped instant, and so does the page.
+void append_time(std::string& out, DateTime v, Shown shown, std::string_view attributes = {}) {
+  const auto f = datetime_to_fields(clamp_datetime(v));
+  if (!f) return;
+  thread_local std::string text;
+  text.clear();
+  append_gregorian_text(text, *f);
+  if (shown == Shown::date_and_clock) {
+    char clock[] = " 00:00:00";
+    put_two(clock + 1, f->hour);
+    put_two(clock + 4, f->minute);
+    put_two(clock + 7, f->second);
+    text.append(clock, sizeof clock - 1);
+  }
   out += "<time datetime=\"";
-  out += iso_text(v);
+  append_iso(out, *f);
   out += '"';
   out += attributes;
   out += '>';
@@ -60,7 +89,8 @@ void append_head(std::string& out, std::string_view title) {
       "<meta name=\"referrer\" content=\"no-referrer\">\n<title>";
   append_escaped(out, title);
   out +=
-      "</title>\n<link rel=\"stylesheet\" href=\"/quillora/future.css\">\n"
+      "</title>\n<link rel=\"icon\" type=\"image/png\" href=\"/quillora/clock.png\">\n"
+      "<link rel=\"stylesheet\" href=\"/quillora/future.css\">\n"
       "<script src=\"/quillora/future.js\" defer></script>\n</head>\n<body>\n";
 }
 
@@ -100,9 +130,8 @@ std::optional<DateTime> next_birthday(const BirthInput& in, DateTime present) {
 }
 
 void append_birth(std::string& out, const BirthInput& in, const LunarDate& lunar) {
-  const std::int64_t day = day_number(in.birth);
   out += "<section id=\"birth\">\n<p class=\"caption\">你的出生日期</p>\n<h1>";
-  append_time(out, in.birth, gregorian_text(day));
+  append_time(out, in.birth, Shown::date);
   out += "</h1>\n<p class=\"lunar\">农历 ";
   append_escaped(out, lunar.text);
   if (!lunar.zodiac.empty()) {
@@ -110,6 +139,27 @@ void append_birth(std::string& out, const BirthInput& in, const LunarDate& lunar
     append_escaped(out, lunar.zodiac);
   }
   out += "</p>\n</section>\n</div>\n</header>\n<main>\n";
+}
+
+// Whose clock the counts and countdowns below were read from. The script
+// asks for the page again at the visitor's own clock and puts this in too.
+void append_present_note(std::string& out, const PagePresent& present) {
+  const DateTime at = present.at;
+  out += "<p class=\"caption\" id=\"present-note\" data-clock=\"";
+  out += present.visitor ? "visitor" : "server";
+  out += "\">";
+  if (present.visitor) {
+    out += "此刻的计数和倒计时按你电脑上的时间 ";
+    append_time(out, at, Shown::date_and_clock);
+    out += " 算，和桌面程序那一刻在你电脑上显示的一样。";
+  } else {
+    out += "此刻的计数和倒计时按服务器所在时区（";
+    append_escaped(out, present.zone);
+    out += "）的时间 ";
+    append_time(out, at, Shown::date_and_clock);
+    out += " 算；你那里的时间不同时，桌面程序此刻显示的数也会不同。";
+  }
+  out += "</p>\n";
 }
 
 void append_next_birthday(std::string& out, const BirthInput& in, DateTime present) {
@@ -121,7 +171,7 @@ void append_next_birthday(std::string& out, const BirthInput& in, DateTime prese
   }
   const std::int32_t age = datetime_year(*birthday) - datetime_year(in.birth);
   out += "<p>";
-  append_time(out, *birthday, gregorian_text(day_number(*birthday)));
+  append_time(out, *birthday, Shown::date);
   out += "，你满 " + std::to_string(age) + " 岁。";
   if (in.month == 2 && in.day == 29 && datetime_to_fields(*birthday)->month == 3) {
     out += "（那一年没有 2 月 29 日，生日算在 3 月 1 日。）";
@@ -145,7 +195,7 @@ void append_lunar_birthday(std::string& out, const BirthInput& in, const LunarDa
   out += "<p>农历 ";
   append_escaped(out, then.text);
   out += "，公历 ";
-  append_time(out, static_cast<double>(*next) + ONE_SECOND, gregorian_text(*next));
+  append_time(out, static_cast<double>(*next) + ONE_SECOND, Shown::date);
   out += "。</p>\n";
   if (lunar.leap_month) {
     out += "<p class=\"caption\">你生在闰月：有这个闰月的年份过闰月，没有的年份过同一个月份数的平月。</p>\n";
@@ -156,7 +206,8 @@ void append_lunar_birthday(std::string& out, const BirthInput& in, const LunarDa
   out += "</section>\n";
 }
 
-void append_milestones(std::string& out, const BirthInput& in, DateTime present) {
+void append_milestones(std::string& out, const BirthInput& in, const PagePresent& page_present) {
+  const DateTime present = page_present.at;
   out += "<section id=\"milestones\" aria-labelledby=\"milestones-heading\">\n<h2 id=\"milestones-heading\">里程碑</h2>\n";
   const auto list = milestones_ahead(in.birth, present);
   const auto counts = 报告计数(in.birth, present);
@@ -171,16 +222,26 @@ void append_milestones(std::string& out, const BirthInput& in, DateTime present)
     out += countdown_text(nearest->second - second_of(present));
     out += "</p>\n";
   }
-  // A birth the server's clock has not reached yet (a visitor east of it):
-  // the report would count below zero, so no present counts are shown.
+  // A birth the present has not reached yet (the server's clock, for a
+  // visitor east of it): the report would count below zero, so no present counts are shown.
   const bool started = present >= in.birth;
-  if (!started) out += "<p class=\"caption\">按服务器的时间你还没出生，所以这里不显示此刻的计数；下面的时刻都是本地时间。</p>\n";
+  if (!started) {
+    out += page_present.visitor ? "<p class=\"caption\">按你电脑上的时间你还没出生，所以这里不显示此刻的计数。</p>\n"
+                                : "<p class=\"caption\">按服务器所在时区的时间你还没出生，所以这里不显示此刻的计数。</p>\n";
+  }
   std::size_t i = 0;
+  std::string attributes;
   for (std::size_t unit = 0; unit < UNIT_NAMES.size(); ++unit) {
-    const std::string name(UNIT_NAMES[unit]);
-    out += "<h3>" + name + "</h3>\n";
+    const std::string_view name = UNIT_NAMES[unit];
+    out += "<h3>";
+    out += name;
+    out += "</h3>\n";
     if (started) {
-      out += "<p class=\"caption\">此刻 " + std::to_string(static_cast<std::int64_t>(counts[unit])) + " " + name + "</p>\n";
+      out += "<p class=\"caption\">此刻 ";
+      out += std::to_string(static_cast<std::int64_t>(counts[unit]));
+      out += ' ';
+      out += name;
+      out += "</p>\n";
     }
     out += "<ul>\n";
     bool any = false;
@@ -189,13 +250,23 @@ void append_milestones(std::string& out, const BirthInput& in, DateTime present)
       const DateTime when = datetime_of_second(m.second);
       const std::string count = std::to_string(m.count);
       out += m.celebrated ? "<li class=\"celebrated\">" : "<li>";
-      out += "<span class=\"count\">" + count + " " + name + "</span>";
+      out += "<span class=\"count\">";
+      out += count;
+      out += ' ';
+      out += name;
+      out += "</span>";
       if (const std::string reading = chinese_reading(m.count); !reading.empty()) {
-        out += " <span class=\"reading\">（" + reading + "）</span>";
+        out += " <span class=\"reading\">（";
+        out += reading;
+        out += "）</span>";
       }
-      out += " ";
-      append_time(out, when, gregorian_text(day_number(when)) + " " + time_of_day(when),
-                  " data-count=\"" + count + "\" data-unit=\"" + escape_html(name) + "\"");
+      out += ' ';
+      attributes = " data-count=\"";
+      attributes += count;
+      attributes += "\" data-unit=\"";
+      append_escaped(attributes, name);
+      attributes += '"';
+      append_time(out, when, Shown::date_and_clock, attributes);
       out += "</li>\n";
       any = true;
     }
@@ -209,7 +280,8 @@ void append_rules(std::string& out) {
   out +=
       "<section class=\"rules\" aria-labelledby=\"rules-heading\">\n<h2 id=\"rules-heading\">怎么算的</h2>\n<ul>\n"
       "<li>和桌面程序的结果页一样计数：从出生那天的 0 时 0 分 1 秒算起；年和月在日历换年、换月时加一，不等生日。"
-      "每个时刻是桌面程序的报告第一次显示那个数的那一秒，用的是你自己电脑上的本地时间。</li>\n"
+      "每个时刻是桌面程序的报告第一次显示那个数的那一秒，是钟表上的时间，不分时区：桌面程序在哪台电脑上运行，"
+      "就在那台电脑的时钟走到这一刻时第一次显示那个数。</li>\n"
       "<li>整数：比现在的数大、至少是 10、末尾是 0、最多两位有效数字的下一个数，例如 12313 天之后是 13000 天，"
       "1063879203 秒之后是 1100000000 秒。另列几个值得纪念的数：100 年、1000 月、1000 和 5000 周、"
       "1 万、2 万、3 万天、10 万和 50 万小时、1000 万到 3000 万分钟、10 亿到 30 亿秒。9999 年底以前到不了的数不列。</li>\n"
@@ -222,14 +294,9 @@ void append_rules(std::string& out) {
 }  // namespace
 
 std::string iso_text(DateTime v) {
-  // A birth on the first or last day lies a second outside the range; the
-  // desktop counts from the clamped instant, and so does the page.
-  const auto f = datetime_to_fields(clamp_datetime(v));
-  if (!f) return {};
-  std::string year = std::to_string(f->year);
-  year.insert(0, 4 - std::min<std::size_t>(4, year.size()), '0');
-  return year + "-" + two(f->month) + "-" + two(f->day) + "T" + two(f->hour) + ":" + two(f->minute) + ":" +
-         two(f->second);
+  std::string out;
+  if (const auto f = datetime_to_fields(clamp_datetime(v))) append_iso(out, *f);
+  return out;
 }
 
 std::string problem_sentence(const BirthInput& in) {
@@ -280,16 +347,18 @@ std::string render_error_page(const BirthInput& in) {
   return out;
 }
 
-std::string render_future_page(const BirthInput& in, DateTime present) {
+std::string render_future_page(const BirthInput& in, const PagePresent& page_present) {
+  const DateTime present = page_present.at;
   std::string out;
   out.reserve(16384);
   const LunarDate lunar = lunar_date(day_number(in.birth));
   append_head(out, "生逢何时 · 未来");
   append_band(out);
   append_birth(out, in, lunar);
+  append_present_note(out, page_present);
   append_next_birthday(out, in, present);
   append_lunar_birthday(out, in, lunar, present);
-  append_milestones(out, in, present);
+  append_milestones(out, in, page_present);
   append_rules(out);
   append_form(out, in.shown);
   append_tail(out);

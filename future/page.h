@@ -3,11 +3,19 @@
 // what is wrong with the input. Every text from the request reaches the
 // markup through escape_html.
 #include <string>
+#include <string_view>
 
 #include "datetime/datetime.h"
 #include "future/birth_input.h"
 
-std::string render_future_page(const BirthInput& input, DateTime present);
+// The present a page counts at, and whose clock it was read from.
+struct PagePresent {
+  DateTime at = INVALID_DATETIME;  // wall-clock time
+  std::string_view zone;           // the server's zone, named when `at` is the server's
+  bool visitor = false;            // `at` is the visitor's own clock, sent by the page's script
+};
+
+std::string render_future_page(const BirthInput& input, const PagePresent& present);
 std::string render_error_page(const BirthInput& input);
 
 // The Chinese sentence naming what is wrong with a refused input.

@@ -3,12 +3,15 @@
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
+#include <cmath>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
 
 std::unique_ptr<icu::TimeZone> g_zone;  // set once before the server starts
+std::string g_zone_name = "Asia/Shanghai";
 std::mutex g_zone_mutex;
 
 }  // namespace
@@ -19,8 +22,11 @@ bool set_server_zone(std::string_view zone_id) {
   if (!zone || *zone == icu::TimeZone::getUnknown()) return false;
   std::lock_guard lock(g_zone_mutex);
   g_zone = std::move(zone);
+  g_zone_name = std::string(zone_id);
   return true;
 }
+
+const std::string& server_zone_name() { return g_zone_name; }
 
 DateTime present_in_server_zone() {
   thread_local std::unique_ptr<icu::GregorianCalendar> calendar;
@@ -32,11 +38,26 @@ DateTime present_in_server_zone() {
     if (U_FAILURE(status)) calendar.reset();
   }
   if (!calendar) return INVALID_DATETIME;
+  // Offsets change on whole seconds: within one second of UTC the wall clock is read once.
+  thread_local double cached_second = -1;
+  thread_local DateTime cached = INVALID_DATETIME;
+  const double second = std::floor(icu::Calendar::getNow() / 1000.0);
+  if (second == cached_second) return cached;
   UErrorCode status = U_ZERO_ERROR;
-  calendar->setTime(icu::Calendar::getNow(), status);
+  calendar->setTime(second * 1000.0, status);
   auto field = [&](UCalendarDateFields f) { return calendar->get(f, status); };
   const WallClock now{field(UCAL_YEAR),        field(UCAL_MONTH) + 1, field(UCAL_DATE),
                       field(UCAL_HOUR_OF_DAY), field(UCAL_MINUTE),    field(UCAL_SECOND)};
   const auto v = datetime_from_wall_clock(now);
-  return v && U_SUCCESS(status) ? *v : INVALID_DATETIME;
+  cached_second = second;
+  cached = v && U_SUCCESS(status) ? *v : INVALID_DATETIME;
+  return cached;
+}
+
+std::optional<DateTime> parse_iso_wall_clock(std::string_view text) {
+  // The browser's form differs from the wall-clock text in its one separator only.
+  if (text.size() != 19 || text[10] != 'T') return std::nullopt;
+  std::string spaced(text);
+  spaced[10] = ' ';
+  return parse_wall_clock(spaced);
 }

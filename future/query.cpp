@@ -36,7 +36,9 @@ bool percent_decode(std::string_view in, std::string& out) {
   return ok;
 }
 
-DateQuery read_date_query(std::string_view raw_query) {
+DateQuery read_date_query(std::string_view raw_query) { return read_query_value(raw_query, "date_time"); }
+
+DateQuery read_query_value(std::string_view raw_query, std::string_view wanted) {
   DateQuery q{QueryProblem::missing, {}, 0};
   if (raw_query.size() > MAX_QUERY_BYTES) {
     q.problem = QueryProblem::too_long;
@@ -48,8 +50,8 @@ DateQuery read_date_query(std::string_view raw_query) {
     const std::size_t amp = raw_query.find('&');
     const std::string_view pair = raw_query.substr(0, amp);
     const std::size_t eq = pair.find('=');
-    // A key with a broken escape is not date_time, whatever it holds.
-    if (percent_decode(pair.substr(0, eq), key) && key == "date_time") {
+    // A key with a broken escape is not the key wanted, whatever it holds.
+    if (percent_decode(pair.substr(0, eq), key) && key == wanted) {
       if (++q.occurrences == 1) {
         value_ok = percent_decode(eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1), q.value);
       }

@@ -28,6 +28,8 @@ struct DateQuery {
 // "+" is a space and %XX a byte, as an HTML form encodes; keys are decoded the
 // same way before they are compared, so date%5Ftime is date_time too.
 DateQuery read_date_query(std::string_view raw_query);
+// The same rules for any one key (`occurrences` counts that key).
+DateQuery read_query_value(std::string_view raw_query, std::string_view key);
 
 // Strict percent-decoding; false on a broken escape (out then holds a lenient
 // decoding that keeps the broken "%" as it is).

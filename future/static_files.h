@@ -5,7 +5,7 @@
 #include <string_view>
 
 struct StaticFile {
-  std::string_view path;  // "/quillora/future.js"
+  std::string_view path;  // "/quillora/future.js", "/favicon.ico"
   std::string_view content_type;
   std::span<const unsigned char> bytes;
 };

@@ -6,9 +6,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
 declare -A GROUP=(
-  [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev libfltk1.3-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig libcpp-httplib-dev libicu-dev"
+  [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev libfltk1.3-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig libicu-dev"
   # The web page's server alone (cmake -DQUILLORA_DESKTOP=OFF), as a site's server builds it.
-  [server]="cmake make g++ pkg-config libcpp-httplib-dev libicu-dev"
+  [server]="cmake make g++ pkg-config libicu-dev"
   [run]="xdg-utils"
   [package]="dpkg-dev file"
   [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang-14 libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux"

@@ -9,6 +9,7 @@
 #include "future/calendar.h"
 #include "future/escape.h"
 #include "future/handler.h"
+#include "future/http_request.h"
 #include "future/milestones.h"
 #include "future/page.h"
 #include "future/query.h"
@@ -25,6 +26,7 @@ DateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 std::int64_t day(int y, int mo, int d) { return static_cast<std::int64_t>(at(y, mo, d)); }
 
 const DateTime PRESENT = at(2024, 3, 1, 10, 0, 0);
+constexpr std::string_view ZONE = "Asia/Shanghai";
 
 TEST(QueryDecoding, OneKeyStrictEscapes) {
   const struct {
@@ -145,6 +147,32 @@ TEST(BirthCheck, DesktopRuleInBothEncodings) {
   for (const auto& c : cases) EXPECT_EQ(check(c.raw).verdict, c.verdict) << c.why << ": " << c.raw;
 }
 
+// Every character a browser can send, put before or inside the eight digits:
+// none is accepted, and none vanishes from what the page shows back. The
+// code page 936 conversion drops some invisible ones without a trace.
+TEST(BirthCheck, NoCharacterVanishesBeforeTheCheck) {
+  for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    std::string one;
+    if (c < 0x80) {
+      one = static_cast<char>(c);
+    } else if (c < 0x800) {
+      one = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+    } else if (c < 0x10000) {
+      one = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+             static_cast<char>(0x80 | (c & 0x3F))};
+    } else {
+      one = {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+             static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+    }
+    for (const std::string& value : {one + "19860121", "1986" + one + "0121"}) {
+      const BirthInput in = read_birth_input(DateQuery{QueryProblem::none, value, 1}, PRESENT);
+      if (in.verdict == Verdict::accepted) ADD_FAILURE() << "accepted with U+" << std::hex << std::uint32_t{c};
+      if (in.shown.size() <= 8) ADD_FAILURE() << "U+" << std::hex << std::uint32_t{c} << " not shown back";
+    }
+  }
+}
+
 TEST(BirthCheck, FutureAllowsOneDayForZonesAhead) {
   EXPECT_EQ(check("date_time=20240301").verdict, Verdict::accepted);   // today
   EXPECT_EQ(check("date_time=20240302").verdict, Verdict::accepted);   // already today east of the server
@@ -245,7 +273,7 @@ TEST(Handler, PathsAndMethods) {
       {"POST", "/elsewhere", 404},
   };
   for (const auto& c : cases) {
-    const Response r = handle_request(c.method, c.path, "date_time=19860121", PRESENT);
+    const Response r = handle_request(c.method, c.path, "date_time=19860121", PRESENT, ZONE);
     EXPECT_EQ(r.status, c.status) << c.method << " " << c.path;
     int safety = 0;
     for (const auto& [name, value] : r.headers) {
@@ -260,7 +288,7 @@ TEST(Handler, PathsAndMethods) {
 TEST(Handler, MarkupInTheQueryNeverReachesThePage) {
   for (const char* raw : {"date_time=%3Cscript%3Ealert(1)%3C/script%3E", "date_time=%22%3E%3Cimg+src=x%3E",
                           "date_time=%3Cb%3E&date_time=%3Ci%3E", "date_time=%3Cb%3E", "date_time=%3C%25zz", "date_time='%00<"}) {
-    const std::string body = handle_request("GET", PAGE_PATH, raw, PRESENT).body;
+    const std::string body = handle_request("GET", PAGE_PATH, raw, PRESENT, ZONE).body;
     EXPECT_EQ(body.find("<script>"), std::string::npos) << raw;
     EXPECT_EQ(body.find("<img src=x"), std::string::npos) << raw;
     EXPECT_EQ(body.find("<b>"), std::string::npos) << raw;
@@ -271,7 +299,7 @@ TEST(Handler, MarkupInTheQueryNeverReachesThePage) {
 }
 
 TEST(Page, MarksEveryMomentForTheScript) {
-  const std::string body = handle_request("GET", PAGE_PATH, "date_time=19860121", PRESENT).body;
+  const std::string body = handle_request("GET", PAGE_PATH, "date_time=19860121", PRESENT, ZONE).body;
   for (const char* id : {"id=\"birth\"", "id=\"next-birthday\"", "id=\"birthday-countdown\"", "id=\"lunar-birthday\"",
                          "id=\"milestones\"", "id=\"milestone-countdown\"", "<form id=\"try\"", "name=\"date_time\""}) {
     EXPECT_NE(body.find(id), std::string::npos) << id;
@@ -299,7 +327,7 @@ TEST(Page, NextBirthdayEdges) {
        "born tomorrow east of the server, across the new year"},
   };
   for (const auto& c : cases) {
-    const std::string body = handle_request("GET", PAGE_PATH, c.query, c.present).body;
+    const std::string body = handle_request("GET", PAGE_PATH, c.query, c.present, ZONE).body;
     const std::size_t section = body.find("id=\"next-birthday\"");
     ASSERT_NE(section, std::string::npos) << c.why;
     EXPECT_NE(body.find(c.expected, section), std::string::npos) << c.why;
@@ -307,3 +335,108 @@ TEST(Page, NextBirthdayEdges) {
 }
 
 }  // namespace
+
+TEST(RequestHead, EveryPrefixWaitsAndTheWholeIsRead) {
+  const std::string request = "GET /quillora/future.php?date_time=19860121 HTTP/1.1\r\nHost: a\r\nX-A:  b \r\n\r\nNEXT";
+  const std::size_t head = request.find("NEXT");
+  for (std::size_t n = 0; n < head; ++n) {
+    EXPECT_EQ(parse_request_head(std::string_view(request).substr(0, n)).state, HeadState::incomplete) << n;
+  }
+  const HeadParse p = parse_request_head(request);
+  ASSERT_EQ(p.state, HeadState::complete);
+  EXPECT_EQ(p.size, head) << "the bytes after the blank line are the next request's";
+  EXPECT_EQ(p.head.path, "/quillora/future.php");
+  EXPECT_EQ(p.head.query, "date_time=19860121");
+}
+
+TEST(RequestHead, ConnectionAndTargetForms) {
+  const struct {
+    const char* bytes;
+    const char* path;
+    const char* query;
+    bool keep_alive;
+    const char* why;
+  } cases[] = {
+      {"GET /a HTTP/1.1\r\nHost: h\r\n\r\n", "/a", "", true, "HTTP/1.1 stays open"},
+      {"GET /a HTTP/1.1\r\nHost: h\r\nConnection: Keep-Alive, CLOSE\r\n\r\n", "/a", "", false, "close among tokens"},
+      {"GET /a HTTP/1.0\r\n\r\n", "/a", "", false, "HTTP/1.0 closes unless asked"},
+      {"GET /a HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", "/a", "", true, "HTTP/1.0 kept alive"},
+      {"\r\nGET /a?b?c HTTP/1.1\r\nHost: h\r\n\r\n", "/a", "b?c", true, "an empty line first; a second ? is the query's"},
+      {"GET http://h/a?x=1 HTTP/1.1\r\nHost: h\r\n\r\n", "/a", "x=1", true, "the absolute form"},
+      {"GET http://h HTTP/1.1\r\nHost: h\r\n\r\n", "/", "", true, "the absolute form without a path"},
+  };
+  for (const auto& c : cases) {
+    const HeadParse p = parse_request_head(c.bytes);
+    ASSERT_EQ(p.state, HeadState::complete) << c.why;
+    EXPECT_EQ(p.head.path, c.path) << c.why;
+    EXPECT_EQ(p.head.query, c.query) << c.why;
+    EXPECT_EQ(p.head.keep_alive, c.keep_alive) << c.why;
+  }
+}
+
+TEST(RequestHead, RefusedAsSoonAsProvenBad) {
+  const struct {
+    std::string bytes;
+    int status;
+    const char* why;
+  } cases[] = {
+      {"GET /a HTTP/1.1\r\nHost: h\r\nContent-Length: 1\r\nContent-Length: 1\r\n\r\n", 400, "two lengths, even equal"},
+      {"GET /a HTTP/1.1\r\nHost: h\r\nContent-Length: +1\r\n\r\n", 400, "a sign"},
+      {"GET /a HTTP/1.1\r\nHost: h\r\nContent-Length: 1025\r\n\r\n", 413, "a body over the limit"},
+      {"GET /a HTTP/1.1\r\nHost: h\r\nX: a\rb\r\n", 400, "a CR inside a value, before the head ends"},
+      {"GET /a HTTP/1.1\r\nHost: h\r\nX: \x01\r\n", 400, "a control character in a value"},
+      {"GET a HTTP/1.1\r\nHost: h\r\n\r\n", 400, "a target not starting with /"},
+      {"GET /a b HTTP/1.1\r\n", 400, "a space in the target"},
+      {"G(T /a HTTP/1.1\r\n", 400, "a method that is no token"},
+      {"GET /a HTTP/1.1x\r\n", 400, "a version with a tail"},
+      {"GET /" + std::string(MAX_TARGET_BYTES, 'a') + " HTTP/1.1\r\n", 414, "a target over the limit"},
+      {"GET /" + std::string(MAX_TARGET_BYTES + 64, 'a'), 414, "a request line over the limit, unfinished"},
+      {"GET /a HTTP/1.1\r\nX: " + std::string(MAX_HEAD_BYTES, 'a'), 431, "a header line over the limit, unfinished"},
+  };
+  for (const auto& c : cases) {
+    const HeadParse p = parse_request_head(c.bytes);
+    EXPECT_EQ(p.state, HeadState::refused) << c.why;
+    EXPECT_EQ(p.status, c.status) << c.why;
+  }
+}
+
+// The page's "此刻" counts, as "N 单位" texts.
+std::vector<std::string> present_counts(const std::string& body) {
+  std::vector<std::string> out;
+  for (std::size_t at = body.find("此刻 "); at != std::string::npos; at = body.find("此刻 ", at + 1)) {
+    const std::size_t from = at + std::string("此刻 ").size();
+    out.push_back(body.substr(from, body.find('<', from) - from));
+  }
+  return out;
+}
+
+TEST(Page, CountsAtTheVisitorsClockWithinADay) {
+  const DateTime birth = 出生时刻("19860121");
+  const struct {
+    const char* now;
+    DateTime counted_at;
+    const char* clock;
+    const char* why;
+  } cases[] = {
+      {"", PRESENT, "server", "no clock sent: the server's, its zone named"},
+      {"&now=2024-03-01T20%3A30%3A05", at(2024, 3, 1, 20, 30, 5), "visitor", "a visitor ten hours on"},
+      {"&now=2024-02-29T07:00:00", at(2024, 2, 29, 7), "visitor", "a visitor 27 hours back, at the edge"},
+      {"&now=2024-02-29T06:59:59", PRESENT, "server", "a second beyond any zone"},
+      {"&now=2024-03-01+20:30:05", PRESENT, "server", "not the script's form"},
+      {"&now=2024-02-30T10:00:00", PRESENT, "server", "no such day"},
+      {"&now=2024-03-01T20:00:00&now=2024-03-01T21:00:00", PRESENT, "server", "two clocks"},
+  };
+  for (const auto& c : cases) {
+    const std::string body =
+        handle_request("GET", PAGE_PATH, std::string("date_time=19860121") + c.now, PRESENT, ZONE).body;
+    EXPECT_NE(body.find(std::string("data-clock=\"") + c.clock + "\""), std::string::npos) << c.why;
+    EXPECT_EQ(body.find("Asia/Shanghai") != std::string::npos, std::string_view(c.clock) == "server") << c.why;
+    const auto counts = 报告计数(birth, c.counted_at);
+    const char* units[] = {"年", "月", "周", "天", "小时", "分钟", "秒"};
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < 7; ++i) {
+      expected.push_back(std::to_string(static_cast<std::int64_t>(counts[i])) + " " + units[i]);
+    }
+    EXPECT_EQ(present_counts(body), expected) << c.why;
+  }
+}

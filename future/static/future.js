@@ -1,5 +1,6 @@
-// Makes the page's countdowns tick once a second on the visitor's own clock.
-// The page is complete without it: it only renews what the server wrote.
+// Makes the page's counts the visitor's own and its countdowns tick once a
+// second on the visitor's own clock. The page is complete without it: it
+// only renews what the server wrote.
 "use strict";
 
 (function () {
@@ -14,28 +15,32 @@
       Math.floor(s / 60) % 60 + "分 " + s % 60 + "秒";
   }
 
-  var birthdayTime = document.querySelector("#next-birthday time");
-  var birthdayCountdown = document.getElementById("birthday-countdown");
-  var milestoneCountdown = document.getElementById("milestone-countdown");
-  var nearestLabel = document.getElementById("nearest-milestone");
-  var milestones = Array.prototype.slice.call(document.querySelectorAll("#milestones time[data-count]"));
+  var page = {};
+
+  function findElements() {
+    page.birthdayTime = document.querySelector("#next-birthday time");
+    page.birthdayCountdown = document.getElementById("birthday-countdown");
+    page.milestoneCountdown = document.getElementById("milestone-countdown");
+    page.nearestLabel = document.getElementById("nearest-milestone");
+    page.milestones = Array.prototype.slice.call(document.querySelectorAll("#milestones time[data-count]"));
+  }
 
   function tick() {
     var now = Date.now();
-    if (birthdayTime && birthdayCountdown) {
-      birthdayCountdown.textContent = countdownText(momentOf(birthdayTime) - now);
+    if (page.birthdayTime && page.birthdayCountdown) {
+      page.birthdayCountdown.textContent = countdownText(momentOf(page.birthdayTime) - now);
     }
-    if (milestoneCountdown) {
+    if (page.milestoneCountdown) {
       // The nearest milestone still ahead on this clock: it moves on when one passes.
       var nearest = null;
-      milestones.forEach(function (t) {
+      page.milestones.forEach(function (t) {
         var at = momentOf(t);
         if (at > now && (nearest === null || at < nearest.at)) nearest = { at: at, element: t };
       });
       if (nearest) {
-        milestoneCountdown.textContent = countdownText(nearest.at - now);
-        if (nearestLabel) {
-          nearestLabel.textContent = nearest.element.getAttribute("data-count") + " " +
+        page.milestoneCountdown.textContent = countdownText(nearest.at - now);
+        if (page.nearestLabel) {
+          page.nearestLabel.textContent = nearest.element.getAttribute("data-count") + " " +
             nearest.element.getAttribute("data-unit");
         }
       }
@@ -43,5 +48,47 @@
     // The next tick lands just after the next whole second.
     setTimeout(tick, 1000 - (Date.now() % 1000) + 5);
   }
+
+  function two(n) {
+    return (n < 10 ? "0" : "") + n;
+  }
+
+  // This computer's wall-clock time, "2024-03-01T10:00:00", as its desktop program reads it.
+  function wallClock(d) {
+    var year = String(d.getFullYear());
+    while (year.length < 4) year = "0" + year;
+    return year + "-" + two(d.getMonth() + 1) + "-" + two(d.getDate()) + "T" +
+      two(d.getHours()) + ":" + two(d.getMinutes()) + ":" + two(d.getSeconds());
+  }
+
+  // The server counted at its own zone's time. Asked once more with this
+  // computer's wall-clock time, the same page counts as the desktop program
+  // here counts; its counting sections replace the server's.
+  function countAtLocalTime() {
+    var note = document.getElementById("present-note");
+    if (!note || note.getAttribute("data-clock") !== "server" || !window.fetch || !window.DOMParser) return;
+    var pairs = location.search.replace(/^\?/, "").split("&").filter(function (pair) {
+      return pair !== "" && pair.split("=")[0] !== "now";
+    });
+    pairs.push("now=" + encodeURIComponent(wallClock(new Date())));
+    fetch(location.pathname + "?" + pairs.join("&"), { credentials: "omit", cache: "no-store" })
+      .then(function (response) { return response.ok ? response.text() : null; })
+      .then(function (html) {
+        if (!html) return;
+        var fresh = new DOMParser().parseFromString(html, "text/html");
+        var freshNote = fresh.getElementById("present-note");
+        if (!freshNote || freshNote.getAttribute("data-clock") !== "visitor") return;
+        ["present-note", "next-birthday", "lunar-birthday", "milestones"].forEach(function (id) {
+          var old = document.getElementById(id);
+          var renewed = fresh.getElementById(id);
+          if (old && renewed) old.replaceWith(document.importNode(renewed, true));
+        });
+        findElements();
+      })
+      .catch(function () {});
+  }
+
+  findElements();
   tick();
+  countAtLocalTime();
 })();

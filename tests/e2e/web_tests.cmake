@@ -10,6 +10,10 @@ if(TARGET quillora-future)
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/browser/browser_test.sh $<TARGET_FILE:quillora-future>
             ${CMAKE_BINARY_DIR}/screenshots)
   set_tests_properties(web.browser PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+
+  add_test(NAME web.local_time
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/local_time_test.sh $<TARGET_FILE:quillora-future> $<TARGET_FILE:quillora-headless>)
+  set_tests_properties(web.local_time PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
 if(TARGET quillora-future AND TARGET quillora)
   add_test(NAME web.desktop_to_page

@@ -14,6 +14,9 @@ check "an unknown zone is a usage error" test "$(status_of "$server" --time-zone
 check "a listen address without a port is a usage error" test "$(status_of "$server" --listen 127.0.0.1)" = 2
 check "a port past 65535 is a usage error" test "$(status_of "$server" --listen 127.0.0.1:70000)" = 2
 check "an unknown option is a usage error" test "$(status_of "$server" --frobnicate)" = 2
+check "--threads 0 is a usage error" test "$(status_of "$server" --threads 0)" = 2
+check "--threads past 256 is a usage error" test "$(status_of "$server" --threads 257)" = 2
+check "--threads that is no number is a usage error" test "$(status_of "$server" --threads two)" = 2
 check "a --now that is no time is a usage error" test "$(status_of "$server" --render date_time=1 --now 2024-02-30)" = 2
 
 # At 2024-03-01 20:00 UTC it is already 2 March 10:00 on Kiritimati (UTC+14)

@@ -49,9 +49,17 @@ rows=(
   "GET|/quillora/future.php/../future.js|404||"
   "GET|/etc/passwd|404||"
   "GET|/quillora/future.phpx?date_time=19860121|404||"
-  # cpp-httplib refuses an unknown method and a target over 8192 bytes itself.
-  "BREW|$page|400||"
+  "BREW|$page|405||"
   "GET|$page?date_time=$(printf '1%.0s' $(seq 9000))|414||"
+  # A hand-typed second "?" belongs to the value: the page says what is wrong with it.
+  "GET|$page?date_time=1986?0121|200|日期里有数字以外的字符|"
+  # Invisible characters the code page 936 conversion would drop: shown, and refused.
+  "GET|$page?date_time=%EF%BB%BF19860121|200|<code id=\"input-echo\">[U+FEFF]19860121</code>|id=\"next-birthday\""
+  "GET|$page?date_time=1986%E2%80%8B0121|200|[U+200B]|id=\"next-birthday\""
+  "GET|$page?date_time=%E2%80%AE19860121|200|[U+202E]|id=\"next-birthday\""
+  "GET|$page?date_time=19860121%EF%B8%8F|200|id=\"error\"|id=\"next-birthday\""
+  "GET|$page?date_time=1986%C2%AD0121|200|[U+00AD]|id=\"next-birthday\""
+  "GET|/favicon.ico|200||"
 )
 
 failed=0
@@ -79,6 +87,64 @@ for row in "${rows[@]}"; do
     echo "ok $label -> $got"
   fi
 done
+
+# Requests as bytes, for what curl would never send: each row is a name, the
+# bytes (printf %b escapes; the last request asks to close), the status codes
+# of the answers in order, a piece the answers must hold and one they must not.
+port=${base##*:}
+raw() {  # raw BYTES: prints what the server answered on one connection
+  exec 3<>"/dev/tcp/127.0.0.1/$port" || return 1
+  printf '%b' "$1" >&3
+  timeout 5 cat <&3
+  exec 3<&-
+}
+H='Host: a\r\n'
+get="GET $page?date_time=19860121 HTTP/1.1\r\n"
+css="GET /quillora/future.css HTTP/1.1\r\n${H}Connection: close\r\n\r\n"
+many_headers=$(for i in $(seq 1000); do printf 'X-%d: 1\\r\\n' "$i"; done)
+long_header="X-Long: $(printf 'a%.0s' $(seq 20000))\r\n"
+raw_rows=(
+  "two pipelined requests, answered in order|${get}${H}\r\n${css}|200 200|text/css|"
+  "a body of Content-Length is read, not taken for a request|POST $page HTTP/1.1\r\n${H}Content-Length: 5\r\n\r\nGET /${css}|405 200|text/css|"
+  "Content-Length not a number|${get}${H}Content-Length: abc\r\n\r\n${css}|400||text/css"
+  "two Content-Lengths|${get}${H}Content-Length: 0\r\nContent-Length: 0\r\n\r\n${css}|400||text/css"
+  "a space before the colon|${get}${H}Content-Length : 5\r\n\r\nHELLO${css}|400||text/css"
+  "a list of lengths|${get}${H}Content-Length: 0, 0\r\n\r\n${css}|400||text/css"
+  "chunked, whose end is not read here|${get}${H}Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n${css}|411||text/css"
+  "no Host|${get}Connection: close\r\n\r\n|400||next-birthday"
+  "two Hosts|${get}${H}${H}Connection: close\r\n\r\n|400||next-birthday"
+  "a folded header line|${get}${H}X-A: 1\r\n 2\r\nConnection: close\r\n\r\n|400||next-birthday"
+  "a bare LF ends no line|GET $page HTTP/1.1\n${H}\n\n|400||"
+  "a thousand headers|${get}${H}${many_headers}\r\n|431||next-birthday"
+  "20 KB of headers|${get}${H}${long_header}\r\n|431||next-birthday"
+  "HTTP/2.0 in the request line|GET $page HTTP/2.0\r\n${H}\r\n|505||"
+  "a body too large to read|POST $page HTTP/1.1\r\n${H}Content-Length: 100000\r\n\r\n|413||"
+  "Range on the script is ignored, not cut|GET /quillora/future.js HTTP/1.1\r\n${H}Range: bytes=0-9\r\nConnection: close\r\n\r\n|200|use strict|Content-Range"
+  "an unreadable Range on the page is ignored|${get}${H}Range: bytes=abc\r\nConnection: close\r\n\r\n|200|next-birthday|Content-Range"
+  "HTTP/1.0 without Host|GET $page?date_time=19860121 HTTP/1.0\r\n\r\n|200|next-birthday|"
+)
+for row in "${raw_rows[@]}"; do
+  IFS='|' read -r name bytes statuses expected forbidden <<<"$row"
+  raw "$bytes" >"$work/raw" 2>/dev/null
+  got=$(grep -a -o '^HTTP/1\.1 [0-9]*' "$work/raw" | awk '{print $2}' | paste -sd' ')
+  problems=()
+  [[ $got == "$statuses" ]] || problems+=("answers '$got', want '$statuses'")
+  if [[ -n $expected ]] && ! grep -aqF -- "$expected" "$work/raw"; then problems+=("no '$expected'"); fi
+  if [[ -n $forbidden ]] && grep -aqF -- "$forbidden" "$work/raw"; then problems+=("'$forbidden' in the answers"); fi
+  if grep -aq '^HTTP/1\.1 [0-9]' "$work/raw" && ! grep -aqi '^Content-Security-Policy: default-src' "$work/raw"; then
+    problems+=("an answer without its safety headers")
+  fi
+  if ((${#problems[@]})); then
+    echo "FAILED $name: ${problems[*]}"
+    failed=1
+  else
+    echo "ok $name -> $got"
+  fi
+done
+# The script's whole length came back, not the ten bytes asked for.
+js_length=$(curl -sS -o /dev/null -w '%{size_download}' "$base/quillora/future.js")
+raw "GET /quillora/future.js HTTP/1.1\r\n${H}Range: bytes=0-9\r\nConnection: close\r\n\r\n" >"$work/raw" 2>/dev/null
+grep -aqi "^Content-Length: $js_length" "$work/raw" || { echo "FAILED: a Range request got part of the script"; failed=1; }
 
 # The page is not cached, the static files are; the answers say nothing of the query.
 curl -sS -D - -o /dev/null "$base$page?date_time=19860121" | grep -qi '^Cache-Control: no-store' ||

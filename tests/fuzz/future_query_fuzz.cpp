@@ -1,5 +1,5 @@
-// libFuzzer target: any bytes as the raw query string of the page, and as a
-// path and method. Besides memory safety it checks what must hold for every
+// libFuzzer target: any bytes as the raw query string of the page, as a
+// path and method, and as the bytes of a request head. Besides memory safety it checks what must hold for every
 // request: a defined status, well-formed UTF-8, and nothing of the query in
 // the markup unescaped.
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "future/birth_input.h"
 #include "future/handler.h"
+#include "future/http_request.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void check_inert(std::string_view body, std::string_view open, std::string_view 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const Response page = handle_request("GET", PAGE_PATH, bytes, PRESENT);
+  const Response page = handle_request("GET", PAGE_PATH, bytes, PRESENT, "Asia/Shanghai");
   if (page.status != 200 || !is_utf8(page.body)) std::abort();
   // The page's own elements, and only those.
   if (count(page.body, "<script") != 1 || count(page.body, "<img") != 1 || count(page.body, "<form") != 1) std::abort();
@@ -47,7 +48,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The same bytes as method and path: only the page's own paths answer.
   const std::size_t cut = bytes.find(' ');
   const Response other = handle_request(bytes.substr(0, cut), bytes.substr(cut == std::string_view::npos ? 0 : cut + 1),
-                                        "", PRESENT);
+                                        "", PRESENT, "Asia/Shanghai");
   if (other.status != 200 && other.status != 404 && other.status != 405) std::abort();
+
+  // A head is read within the bytes, with views into them, or refused with one of its statuses.
+  const HeadParse head = parse_request_head(bytes);
+  if (head.state == HeadState::complete) {
+    if (head.size == 0 || head.size > bytes.size() || head.size > MAX_HEAD_BYTES) std::abort();
+    if (head.head.path.empty() || head.head.path.front() != '/') std::abort();
+    if (head.head.content_length > MAX_BODY_BYTES) std::abort();
+  } else if (head.state == HeadState::refused) {
+    const int s = head.status;
+    if (s != 400 && s != 411 && s != 413 && s != 414 && s != 431 && s != 505) std::abort();
+  }
   return 0;
 }

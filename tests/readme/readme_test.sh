@@ -213,7 +213,7 @@ for f in bin/quillora-future lib/systemd/system/quillora-future@.service \
 done
 check "... and nothing of the desktop program" test ! -e "$work/prefix-future/bin/quillora"
 depends=$(dpkg-deb -f "$fdeb" Depends)
-for dep in libcpp-httplib0.11 libicu72 libc6; do
+for dep in libicu72 libc6; do
   check "quillora-future Depends names $dep" grep -q "\b$dep\b" <<<"$depends"
 done
 lintian --fail-on error "$fdeb" >"$work/lintian-future.txt" 2>&1
