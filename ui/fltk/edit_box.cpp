@@ -1,3 +1,5 @@
+#include <FL/fl_draw.H>
+
 #include "ui/codepage.h"
 #include "ui/fltk/widgets.h"
 
@@ -6,9 +8,23 @@ namespace fltk_ui {
 EditBox::EditBox(int id, int x, int y, int w, int h) : Fl_Input(x, y, w, h), id_(id) {
   when(FL_WHEN_CHANGED);
   callback([](Fl_Widget* widget, void* data) {
-    model().edit_changed(static_cast<int>(reinterpret_cast<intptr_t>(data)),
-                         cp936_from_utf8(static_cast<Fl_Input*>(widget)->value()));
+    const int box = static_cast<int>(reinterpret_cast<intptr_t>(data));
+    model().edit_changed(box, cp936_from_utf8(static_cast<Fl_Input*>(widget)->value()));
+    accessibility().text_changed(box);
   }, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+}
+
+Rect EditBox::character_box(std::size_t offset) const {
+  const std::string v = value();
+  if (offset > v.size()) return {0, 0, 0, 0};
+  fl_font(textfont(), textsize());
+  std::size_t end = offset + 1;
+  while (end < v.size() && (static_cast<unsigned char>(v[end]) & 0xC0) == 0x80) ++end;
+  const int left = x() + Fl::box_dx(box()) + 3 - xscroll();  // FLTK's inputs keep 3 pixels free
+  const int x0 = left + static_cast<int>(fl_width(v.data(), static_cast<int>(offset)));
+  const int x1 = offset == v.size() ? x0 + 1 : left + static_cast<int>(fl_width(v.data(), static_cast<int>(end)));
+  const int top = y() + (h() - fl_height()) / 2;
+  return {x0, top, x1, top + fl_height()};
 }
 
 int EditBox::handle(int event) {
@@ -21,7 +37,9 @@ int EditBox::handle(int event) {
     if (inserted != typed) return insert(inserted);
   }
   if (event == FL_PASTE) return insert(change_over_selection(cp936_from_utf8(Fl::event_text()), true));
-  return Fl_Input::handle(event);
+  const int used = Fl_Input::handle(event);
+  if (event == FL_KEYBOARD || event == FL_PUSH || event == FL_DRAG) accessibility().text_changed(id_);  // the caret moved
+  return used;
 }
 
 void EditBox::draw() {

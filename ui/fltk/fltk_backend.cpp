@@ -30,9 +30,24 @@ FltkBackend* g_backend = nullptr;
 
 void tick(void* data) { g_backend->timer_fired(static_cast<int>(reinterpret_cast<intptr_t>(data))); }
 
+// Every key goes first to a screen reader that listens, which may take it as
+// a command of its own; without one, straight on as before.
+int dispatch(int event, Fl_Window* window) {
+  if ((event == FL_KEYBOARD || event == FL_KEYUP) && g_backend != nullptr && g_backend->accessibility().on() &&
+      g_backend->accessibility().key_event(key_event_now(event == FL_KEYBOARD))) {
+    return 1;
+  }
+  return Fl::handle_(event, window);
+}
+
 }  // namespace
 
 WindowModel& fltk_ui::model() { return *g_backend->model(); }
+
+a11y::Accessibility& fltk_ui::accessibility() {
+  static a11y::Accessibility off;  // the fatal-error box may come before any backend
+  return g_backend != nullptr ? g_backend->accessibility() : off;
+}
 
 FltkBackend::FltkBackend() {
   g_backend = this;
@@ -41,6 +56,7 @@ FltkBackend::FltkBackend() {
 }
 
 FltkBackend::~FltkBackend() {
+  Fl::event_dispatch(nullptr);
   for (auto& [id, timer] : timers_) Fl::remove_timeout(tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
   widgets_.clear();
   window_.reset();
@@ -151,7 +167,12 @@ bool FltkBackend::create_window(WindowModel& model) {
   return true;
 }
 
-void FltkBackend::show_window() { window_->show(); }
+void FltkBackend::show_window() {
+  window_->show();
+  accessible_ = std::make_unique<AccessibleWindow>(*model_, *window_, widgets_);
+  Fl::event_dispatch(dispatch);
+  accessibility_.start(*accessible_);
+}
 
 void FltkBackend::run_loop() {
   while (window_ && window_->shown() && !model_->closed()) Fl::wait();
@@ -189,12 +210,17 @@ void FltkBackend::property_changed(int id, std::int32_t property) {
       // A move uncovers what lay under the old place: the page switches repaint the window.
       place(id);
       if (window_) window_->redraw();
+      accessibility_.layout_changed();
       break;
-    case PROP_VISIBLE: s.visible ? w->show() : w->hide(); break;  // both repaint what they cover
+    case PROP_VISIBLE:
+      s.visible ? w->show() : w->hide();  // both repaint what they cover
+      accessibility_.layout_changed();
+      break;
     case PROP_TEXT:
       // Only the control itself repaints, and only when what it shows changed.
       if (s.design->kind == ControlKind::label) static_cast<Label*>(w)->set_caption(s.text.view());
       if (s.design->kind == ControlKind::edit_box) static_cast<EditBox*>(w)->value(utf8_from_cp936(s.text.view()).c_str());
+      accessibility_.text_changed(id);
       break;
     case PROP_FONT:
       if (s.design->kind == ControlKind::edit_box) {
@@ -209,6 +235,7 @@ void FltkBackend::property_changed(int id, std::int32_t property) {
 void FltkBackend::focus_changed(int id) {
   const auto it = widgets_.find(id);
   if (it != widgets_.end() && Fl::focus() != it->second) it->second->take_focus();
+  accessibility_.focus_changed(id);
 }
 
 // A one-shot timeout aimed anew at every tick (ui/tick_phase.h): a repeating

@@ -36,6 +36,39 @@ void Label::set_caption(std::string_view cp936) {
   mark(0, top, w(), bottom);
 }
 
+Rect Label::character_box(std::size_t offset) const {
+  if (offset > caption_.size()) return {0, 0, 0, 0};
+  fl_font(CJK_FONT, font_px(design_));
+  const auto width_of = [this](std::size_t begin, std::size_t end) {
+    return static_cast<int>(fl_width(caption_.data() + begin, static_cast<int>(end - begin)));
+  };
+  const auto char_end = [this](std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < caption_.size() && !detail::starts_character(caption_[end])) ++end;
+    return end;
+  };
+  const bool line_end = offset == caption_.size() || caption_[offset] == '\n';
+  if (!design_.word_wrap) {
+    const int line = fl_height();
+    const int left = design_.align == Align::centre ? (w() - width_of(0, caption_.size())) / 2 : 0;
+    const int x0 = x() + left + width_of(0, offset);
+    const int top = y() + (h() - line) / 2;
+    return {x0, top, line_end ? x0 + 1 : x() + left + width_of(0, char_end(offset)), top + line};
+  }
+  const int pitch = font_px(design_);
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const CaptionLine& l = lines_[i];
+    if (offset < l.begin || offset > l.begin + l.length) continue;
+    // At the line's end: its break (a line feed or a space), unless the next line starts there.
+    const bool at_end = offset == l.begin + l.length;
+    if (at_end && i + 1 < lines_.size() && lines_[i + 1].begin == offset) continue;
+    const int top = y() + static_cast<int>(i) * pitch;
+    const int x0 = x() + width_of(l.begin, offset);
+    return {x0, top, at_end ? x0 + 1 : x() + width_of(l.begin, char_end(offset)), top + pitch};
+  }
+  return {0, 0, 0, 0};
+}
+
 // Background and text go to the label's own pixmap, which is then copied to
 // the screen in one step: no erased label ever shows.
 void Label::draw() {

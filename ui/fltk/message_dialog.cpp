@@ -21,6 +21,8 @@ const std::string NO_LABEL = utf8_from_cp936("\xB7\xF1");
 
 }  // namespace
 
+MessageDialog* MessageDialog::open_ = nullptr;
+
 MessageDialog::MessageDialog(const std::string& text, const std::string& caption, std::int32_t flags)
     : Fl_Window(100, 100, caption.c_str()) {
   caption_ = caption;
@@ -36,6 +38,7 @@ MessageDialog::MessageDialog(const std::string& text, const std::string& caption
   const int width = left + tw + px(30), height = body_height + px(80);
   size(width, height);
   auto* body = new Fl_Box(left, px(20), tw, body_height, text_.c_str());
+  body_ = body;
   body->labelfont(CJK_FONT);
   body->labelsize(px(GUI_FONT_PX));
   body->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
@@ -55,7 +58,12 @@ MessageDialog::MessageDialog(const std::string& text, const std::string& caption
 std::int32_t MessageDialog::run() {
   if (Fl_Window* main = Fl::first_window()) position(main->x() + (main->w() - w()) / 2, main->y() + (main->h() - h()) / 2);
   show();
+  MessageDialog* outer = open_;
+  open_ = this;
+  accessibility().dialog_opened();
   while (shown()) Fl::wait();  // timers go on in this loop
+  open_ = outer;
+  accessibility().dialog_closed();
   return result_;
 }
 
@@ -69,6 +77,7 @@ void MessageDialog::add_buttons(int type, int width, int height) {
   int x = (width - static_cast<int>(buttons.size()) * (bw + gap) + gap) / 2;
   for (std::size_t n = 0; n < buttons.size(); ++n, x += bw + gap) {
     Fl_Button* b = n == 0 ? new Fl_Return_Button(x, top, bw, bh) : new Fl_Button(x, top, bw, bh);
+    buttons_.push_back(b);
     b->copy_label(buttons[n].first->c_str());
     b->labelfont(CJK_FONT);
     b->labelsize(px(GUI_FONT_PX));

@@ -10,11 +10,13 @@
 #include <FL/x.H>
 
 #include <climits>
+#include <map>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ui/a11y/accessibility.h"
 #include "ui/caption_layout.h"
 #include "ui/design.h"
 #include "ui/scale.h"
@@ -31,6 +33,8 @@ inline int px(int design) { return g_scale.px(design); }
 
 // The model of the one window, set while the backend has one.
 WindowModel& model();
+// What the widgets tell a screen reader's side (nothing while it is off).
+a11y::Accessibility& accessibility();
 
 Fl_Color fl_colour(Colour c);
 Colour colour_value(Colour c);  // the system colour as its RGB value
@@ -54,6 +58,10 @@ class Label final : public Fl_Widget {
   // then the minutes), for a left-aligned line what follows its unchanged
   // start (the last digits of the age). Nothing when nothing changed.
   void set_caption(std::string_view cp936);
+  const std::string& caption() const { return caption_; }  // UTF-8, as drawn
+  // Where the character at byte offset of the caption is drawn, in window
+  // coordinates; a line's end is a one-pixel box after its last character.
+  Rect character_box(std::size_t offset) const;
 
  protected:
   void draw() override;
@@ -88,6 +96,7 @@ class Button final : public Fl_Button {
 class EditBox final : public Fl_Input {
  public:
   EditBox(int id, int x, int y, int w, int h);
+  Rect character_box(std::size_t offset) const;  // byte offset of value(), window coordinates
 
  protected:
   int handle(int event) override;
@@ -133,11 +142,47 @@ class MessageDialog final : public Fl_Window {
  public:
   MessageDialog(const std::string& text, const std::string& caption, std::int32_t flags);
   std::int32_t run();
+  // The box open now, or nullptr.
+  static const MessageDialog* open() { return open_; }
+  const std::string& caption() const { return caption_; }
+  const std::string& text() const { return text_; }
+  const Fl_Widget* body() const { return body_; }
+  const std::vector<Fl_Button*>& buttons() const { return buttons_; }
 
  private:
   void add_buttons(int type, int width, int height);
   std::string caption_, text_;
+  Fl_Widget* body_ = nullptr;
+  std::vector<Fl_Button*> buttons_;
   std::int32_t result_ = PRESSED_OK;
+  static MessageDialog* open_;
 };
+
+// What a screen reader's side asks of the window, answered from the model
+// and the widgets (accessible_window.cpp).
+class AccessibleWindow final : public a11y::Host {
+ public:
+  AccessibleWindow(WindowModel& model, Fl_Window& window, const std::map<int, Fl_Widget*>& widgets)
+      : model_(model), window_(window), widgets_(widgets) {}
+  std::string title() const override;
+  a11y::Box window_box() const override;
+  std::vector<int> controls() const override;
+  a11y::ControlFacts control(int id) const override;
+  a11y::Box character_box(int id, int offset) const override;
+  const a11y::DialogFacts* dialog() const override;
+  void click(int id) override;
+  void focus(int id) override;
+  void click_dialog_button(int index) override;
+
+ private:
+  Fl_Widget* widget(int id) const;
+  WindowModel& model_;
+  Fl_Window& window_;
+  const std::map<int, Fl_Widget*>& widgets_;
+  mutable a11y::DialogFacts dialog_;
+};
+
+// A key as a reader's key listeners get it, from the X event being handled.
+a11y::KeyEvent key_event_now(bool press);
 
 }  // namespace fltk_ui
