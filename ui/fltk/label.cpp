@@ -52,8 +52,8 @@ Rect Label::character_box(std::size_t offset) const {
     const int line = fl_height();
     const int left = design_.align == Align::centre ? (w() - width_of(0, caption_.size())) / 2 : 0;
     const int x0 = x() + left + width_of(0, offset);
-    const int top = y() + (h() - line) / 2;
-    return {x0, top, line_end ? x0 + 1 : x() + left + width_of(0, char_end(offset)), top + line};
+    const int top = std::max(y(), y() + (h() - line) / 2);  // a line taller than the label is cut
+    return {x0, top, line_end ? x0 + 1 : x() + left + width_of(0, char_end(offset)), std::min(y() + h(), top + line)};
   }
   const int pitch = font_px(design_);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
