@@ -71,4 +71,27 @@ TEST(CaptionLayout, ChangedRowsReachHalfALineBeyond) {
   for (const auto& c : cases) EXPECT_EQ(changed_rows(c.lines, 24, 312), c.want) << c.why;
 }
 
+// Every code unit 10 pixels wide; characters 20 pixels high, a quarter of one 5.
+TEST(CaptionLayout, ChangedColumnsOfASingleLine) {
+  const auto width = [](auto piece) { return static_cast<int>(piece.size()) * 10; };
+  const struct {
+    std::string_view old_text, new_text;
+    int left;
+    const char* why;
+  } cases[] = {
+      {"37.12345678901岁了", "37.12345678935岁了", 115, "the last digits of the age: after 12 code units, less 5"},
+      {"", "37岁了", 0, "the first caption: the whole label"},
+      {"abc", "abc", 25, "nothing changed: only what lies past the caption"},
+      {"abc", "ab", 15, "shorter: from where it ends"},
+      {"ab", "abc", 15, "longer: from where the old one ended"},
+      {"x", "y", 0, "changed from the start: never left of the label"},
+      {"\xe5\xb9\xb4", "\xe5\xb9\xb5", 0, "a change inside a character repaints the whole character"},
+      {"a\xe5\xb9\xb4", "a\xe5\xb9\xb5", 5, "a change inside a character starts where it starts"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(changed_left<char>(c.old_text, c.new_text, 20, width), c.left) << c.why;
+  }
+  EXPECT_EQ((changed_left<wchar_t>(L"a\xD83D\xDE00", L"a\xD83D\xDE01", 20, width)), 5) << "a surrogate pair is one character";
+}
+
 }  // namespace

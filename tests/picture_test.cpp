@@ -106,6 +106,32 @@ TEST(Pictures, BlendWithTheBackground) {
   EXPECT_EQ(half.a, 255);
 }
 
+TEST(Pictures, BlendForWindowsBitmapsPutsBlueFirst) {
+  const Image img{3, 1, {10, 20, 30, 255, 10, 20, 30, 0, 200, 100, 0, 128}};
+  const Image rgba = blend_with_background(img, 0xF5F0E0);
+  const Image bgra = blend_with_background(img, 0xF5F0E0, ChannelOrder::bgra);
+  ASSERT_EQ(bgra.rgba.size(), rgba.rgba.size());
+  for (std::size_t p = 0; p < 3; ++p) {
+    const std::size_t i = p * 4;
+    EXPECT_EQ(bgra.rgba[i], rgba.rgba[i + 2]) << p;
+    EXPECT_EQ(bgra.rgba[i + 1], rgba.rgba[i + 1]) << p;
+    EXPECT_EQ(bgra.rgba[i + 2], rgba.rgba[i]) << p;
+    EXPECT_EQ(bgra.rgba[i + 3], 255) << p;
+  }
+  EXPECT_EQ(bgra.rgba[4], 0xE0) << "a clear pixel takes the background's blue first";
+}
+
+TEST(Pictures, PictureForAScaleIsTheNextLargerDrawing) {
+  const struct {
+    int dpi, width;
+  } cases[] = {{96, 231}, {120, 347}, {144, 347}, {192, 462}, {384, 462}};
+  for (const auto& c : cases) {
+    const auto img = picture_for_dpi(Picture::clock, c.dpi);
+    ASSERT_TRUE(img.has_value()) << c.dpi;
+    EXPECT_EQ(img->width, c.width) << c.dpi;
+  }
+}
+
 TEST(Pictures, BlendToRgbInPlaceGivesTheSameColours) {
   Image img{3, 1, {10, 20, 30, 255, 10, 20, 30, 0, 200, 100, 0, 128}};
   const Image rgba = blend_with_background(img, 0xF5F5F5);

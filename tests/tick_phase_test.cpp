@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -111,6 +112,43 @@ TEST(TickPhase, JitteryTimerShowsEachSecondOnce) {
     shown = second;
     ++ticks;
   }
+}
+
+// The bookkeeping both backends keep: a timer answers only while it runs,
+// keeps its aim between firings, and a restart ticks at once from the present.
+TEST(TickTimers, KeepEachTimersAimUntilItStops) {
+  TickTimers timers;
+  EXPECT_FALSE(timers.fired(3, S).has_value()) << "never started";
+  const TickPlan first = timers.start(3, 1000, S + 500 * MS);
+  EXPECT_EQ(first.due_us, S + 1000 * MS + OFFSET);
+  timers.start(7, 250, S);
+  EXPECT_EQ(timers.ids(), (std::vector<int>{3, 7}));
+
+  const auto early = timers.fired(3, S + 900 * MS);
+  ASSERT_TRUE(early.has_value());
+  EXPECT_FALSE(early->tick_now) << "before its turn it waits for the kept aim";
+  EXPECT_EQ(early->due_us, first.due_us);
+  const auto on_time = timers.fired(3, first.due_us);
+  ASSERT_TRUE(on_time.has_value());
+  EXPECT_TRUE(on_time->tick_now);
+  EXPECT_EQ(on_time->due_us, S + 2000 * MS + OFFSET);
+
+  // Armed at first.due_us for 1000 ms: called back 40 ms after that expiry.
+  EXPECT_EQ(timers.late_us(3, first.due_us + 1040 * MS), 40 * MS);
+  EXPECT_EQ(timers.late_us(3, first.due_us + 500 * MS), 0) << "before its expiry it is not late";
+  EXPECT_EQ(timers.late_us(3, first.due_us + 3600 * 1000 * MS), 1000 * MS) << "a clock step counts as a period";
+
+  const auto restarted = timers.restart(3, S + 3600 * 1000 * MS + 200 * MS);
+  ASSERT_TRUE(restarted.has_value());
+  EXPECT_TRUE(restarted->tick_now) << "the clock was set: the page shows the new time now";
+  EXPECT_EQ(restarted->due_us, S + 3601 * 1000 * MS + OFFSET);
+
+  timers.stop(3);
+  EXPECT_FALSE(timers.running(3));
+  EXPECT_FALSE(timers.fired(3, S).has_value()) << "a stopped timer's late expiry does nothing";
+  EXPECT_FALSE(timers.restart(3, S).has_value());
+  EXPECT_EQ(timers.late_us(3, S), 0);
+  EXPECT_EQ(timers.ids(), (std::vector<int>{7}));
 }
 
 }  // namespace

@@ -88,3 +88,27 @@ inline std::pair<int, int> changed_rows(std::pair<std::size_t, std::size_t> line
   const int bottom = std::min(height, static_cast<int>(lines.second) * pitch + pitch / 2);
   return {top, std::max(top, bottom)};
 }
+
+// The start a single-line caption keeps when it changes to new_text, in code
+// units and ending where a character of new_text starts: what follows it is
+// what changed.
+template <class Char>
+std::size_t unchanged_start(std::basic_string_view<Char> old_text, std::basic_string_view<Char> new_text) {
+  std::size_t same = 0;
+  while (same < new_text.size() && same < old_text.size() && new_text[same] == old_text[same]) ++same;
+  while (same > 0 && same < new_text.size() && !detail::starts_character(new_text[same])) --same;
+  return same;
+}
+
+// The first column of a left-aligned single-line label to repaint when its
+// caption changes (the last digits of an age): where the unchanged start ends,
+// less a quarter of a character (char_px high) to spare, as a glyph's ink may
+// lean past its advance. width(piece) measures a piece of the caption. The
+// whole label (0) when there was no caption before.
+template <class Char, class Width>
+int changed_left(std::basic_string_view<Char> old_text, std::basic_string_view<Char> new_text, int char_px,
+                 Width width) {
+  if (old_text.empty()) return 0;
+  const std::size_t same = unchanged_start(old_text, new_text);
+  return std::max(0, static_cast<int>(width(new_text.substr(0, same))) - char_px / 4);
+}

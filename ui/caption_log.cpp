@@ -2,29 +2,14 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 
+#include "ui/log_file.h"
 #include "ui/tick_phase.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 namespace {
 
-FILE* open_log() {
-#ifdef _WIN32
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetEnvironmentVariableW(L"QUILLORA_CAPTION_LOG", path, MAX_PATH);
-  return n > 0 && n < MAX_PATH ? _wfopen(path, L"ab") : nullptr;
-#else
-  const char* path = std::getenv("QUILLORA_CAPTION_LOG");
-  return path != nullptr && *path != '\0' ? std::fopen(path, "a") : nullptr;
-#endif
-}
-
 FILE* log_file() {
-  static FILE* const log = open_log();
+  static FILE* const log = open_log_file("QUILLORA_CAPTION_LOG");
   return log;
 }
 

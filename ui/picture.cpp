@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 std::optional<Image> decode_png(std::span<const unsigned char> png) {
   if (png.empty()) return std::nullopt;
@@ -41,13 +42,16 @@ void channels(Colour background, double bg[3]) {
 
 }  // namespace
 
-Image blend_with_background(const Image& picture, Colour background) {
+std::optional<Image> picture_for_dpi(Picture p, int dpi) { return decode_png(picture_png(p, picture_dpi_for(dpi))); }
+
+Image blend_with_background(const Image& picture, Colour background, ChannelOrder order) {
   double bg[3];
   channels(background, bg);
   Image out = picture;
   for (std::size_t i = 0; i + 3 < out.rgba.size(); i += 4) {
     blend_pixel(&out.rgba[i], &out.rgba[i], bg);
     out.rgba[i + 3] = 255;
+    if (order == ChannelOrder::bgra) std::swap(out.rgba[i], out.rgba[i + 2]);
   }
   return out;
 }

@@ -53,6 +53,45 @@ TickPlan timer_fired(std::int64_t now_us, std::int64_t due_us, int period_ms) {
   return aim_after(now, period, true);
 }
 
+TickPlan TickTimers::keep(Timer& timer, const TickPlan& plan, std::int64_t now_us) {
+  timer.due_us = plan.due_us;
+  timer.expires_us = std::clamp(now_us, -FAR_US, FAR_US) + plan.wait_ms * std::int64_t{1000};
+  return plan;
+}
+
+TickPlan TickTimers::start(int id, int period_ms, std::int64_t now_us) {
+  Timer& timer = timers_[id];
+  timer.period_ms = period_ms;
+  return keep(timer, first_tick(now_us, period_ms), now_us);
+}
+
+std::optional<TickPlan> TickTimers::fired(int id, std::int64_t now_us) {
+  const auto it = timers_.find(id);
+  if (it == timers_.end()) return std::nullopt;
+  return keep(it->second, timer_fired(now_us, it->second.due_us, it->second.period_ms), now_us);
+}
+
+std::optional<TickPlan> TickTimers::restart(int id, std::int64_t now_us) {
+  const auto it = timers_.find(id);
+  if (it == timers_.end()) return std::nullopt;
+  TickPlan plan = first_tick(now_us, it->second.period_ms);
+  plan.tick_now = true;
+  return keep(it->second, plan, now_us);
+}
+
+std::vector<int> TickTimers::ids() const {
+  std::vector<int> ids;
+  for (const auto& [id, timer] : timers_) ids.push_back(id);
+  return ids;
+}
+
+std::int64_t TickTimers::late_us(int id, std::int64_t now_us) const {
+  const auto it = timers_.find(id);
+  if (it == timers_.end()) return 0;
+  const std::int64_t now = std::clamp(now_us, -FAR_US, FAR_US);
+  return std::clamp<std::int64_t>(now - it->second.expires_us, 0, period_us(it->second.period_ms));
+}
+
 #ifdef _WIN32
 
 std::int64_t wall_clock_us() {

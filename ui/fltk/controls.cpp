@@ -1,9 +1,7 @@
-#include <cstdio>
-#include <cstdlib>
-
 #include "ui/codepage.h"
 #include "ui/fltk/caption_font.h"
 #include "ui/fltk/widgets.h"
+#include "ui/paint_log.h"
 
 namespace fltk_ui {
 
@@ -32,23 +30,8 @@ std::string caption_utf8(std::string_view cp936, bool word_wrap) {
   return out;
 }
 
-namespace {
-
-FILE* paint_log() {
-  static FILE* log = [] {
-    const char* path = std::getenv("QUILLORA_PAINT_LOG");
-    return path != nullptr && *path != '\0' ? std::fopen(path, "a") : nullptr;
-  }();
-  return log;
-}
-
-}  // namespace
-
 void note_paint(std::string_view cp936_name) {
-  if (FILE* log = paint_log()) {
-    std::fprintf(log, "%s\n", utf8_from_cp936(cp936_name).c_str());
-    std::fflush(log);
-  }
+  if (paint_log_on()) note_paint_utf8(utf8_from_cp936(cp936_name));
 }
 
 }  // namespace fltk_ui

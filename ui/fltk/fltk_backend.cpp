@@ -5,9 +5,9 @@
 #include <spawn.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "ui/fltk/caption_font.h"
 #include "ui/fltk/widgets.h"
 #include "ui/picture.h"
+#include "ui/program_folder.h"
 #include "ui/tick_phase.h"
 #include "ui/toolkit.h"
 
@@ -57,23 +58,14 @@ FltkBackend::FltkBackend() {
 
 FltkBackend::~FltkBackend() {
   Fl::event_dispatch(nullptr);
-  for (auto& [id, timer] : timers_) Fl::remove_timeout(tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+  for (int id : timers_.ids()) Fl::remove_timeout(tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
   widgets_.clear();
   window_.reset();
   if (g_backend == this) g_backend = nullptr;
 }
 
 void FltkBackend::prepare(const WindowDesign& design) {
-  // The folder of the program file becomes the current directory.
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n > 0) {
-    std::string dir(path, static_cast<std::size_t>(n));
-    dir.resize(dir.rfind('/') + 1);
-    if (chdir(dir.c_str()) != 0) {
-      // Staying in the start folder is harmless: the program reads no files.
-    }
-  }
+  enter_program_folder();
   Fl_RGB_Image::RGB_scaling(FL_RGB_SCALING_BILINEAR);
   // The pictures are decoded when first shown; what cannot be a picture is
   // refused now, as design data that cannot be read.
@@ -242,34 +234,27 @@ void FltkBackend::focus_changed(int id) {
 // one would keep the phase of the click, and a tick near the turn of the
 // second would skip and repeat seconds.
 void FltkBackend::start_timer(int id, int period_ms) {
-  const std::int64_t now = wall_clock_us();
-  const TickPlan plan = first_tick(now, period_ms);
-  timers_[id] = {period_ms, plan.due_us, now + plan.wait_ms * std::int64_t{1000}};
+  const TickPlan plan = timers_.start(id, period_ms, wall_clock_us());
   Fl::remove_timeout(tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
   Fl::add_timeout(plan.wait_ms / 1000.0, tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
 }
 
 void FltkBackend::timer_fired(int id) {
-  const auto it = timers_.find(id);
-  if (it == timers_.end()) return;
-  Timer& timer = it->second;
   const std::int64_t now = wall_clock_us();
-  const TickPlan plan = ::timer_fired(now, timer.due_us, timer.period_ms);
-  timer.due_us = plan.due_us;
   // Inside a timeout's callback FLTK 1.3 takes a new timeout's time from the
   // expiry just missed, not from now: as much sooner as this call came late.
-  // That lateness is added back (bounded by a period, as a wall-clock step
-  // would make it anything).
-  const std::int64_t late = std::clamp<std::int64_t>(now - timer.armed_for_us, 0, timer.period_ms * std::int64_t{1000});
-  const std::int64_t wait_us = plan.wait_ms * std::int64_t{1000};
-  timer.armed_for_us = now + wait_us;
+  // That lateness is added back.
+  const std::int64_t late = timers_.late_us(id, now);
+  const std::optional<TickPlan> plan = timers_.fired(id, now);
+  if (!plan) return;
   // Armed before the handler runs, which may stop or restart the timer.
-  Fl::add_timeout(static_cast<double>(wait_us + late) / 1e6, tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
-  if (plan.tick_now) model_->timer_tick(id);
+  Fl::add_timeout(static_cast<double>(plan->wait_ms * std::int64_t{1000} + late) / 1e6, tick,
+                  reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+  if (plan->tick_now) model_->timer_tick(id);
 }
 
 void FltkBackend::stop_timer(int id) {
-  timers_.erase(id);
+  timers_.stop(id);
   Fl::remove_timeout(tick, reinterpret_cast<void*>(static_cast<intptr_t>(id)));
 }
 

@@ -8,6 +8,7 @@
 #include "ui/a11y/accessibility.h"
 #include "ui/picture.h"
 #include "ui/scale.h"
+#include "ui/tick_phase.h"
 #include "ui/window_model.h"
 
 class Fl_Window;
@@ -50,12 +51,7 @@ class FltkBackend final : public Backend {
   WindowModel* model_ = nullptr;
   std::unique_ptr<Fl_Window> window_;
   std::map<int, Fl_Widget*> widgets_;
-  struct Timer {
-    int period_ms;
-    std::int64_t due_us;        // the wall-clock instant it is aimed at
-    std::int64_t armed_for_us;  // when FLTK was told to call back
-  };
-  std::map<int, Timer> timers_;
+  TickTimers timers_;
   std::unique_ptr<fltk_ui::AccessibleWindow> accessible_;
   a11y::Accessibility accessibility_;
 };

@@ -17,13 +17,11 @@ void Label::set_caption(std::string_view cp936) {
   if (caption == caption_) return;
   if (!design_.word_wrap) {
     int left = 0;
-    if (design_.align == Align::left && !caption_.empty()) {
-      std::size_t same = 0;
-      while (same < caption.size() && same < caption_.size() && caption[same] == caption_[same]) ++same;
-      while (same > 0 && same < caption.size() && !detail::starts_character(caption[same])) --same;
+    if (design_.align == Align::left) {
       fl_font(CJK_FONT, font_px(design_));
-      // A quarter of a character to spare: a glyph's ink may lean past its advance.
-      left = std::max(0, static_cast<int>(fl_width(caption.data(), static_cast<int>(same))) - font_px(design_) / 4);
+      left = changed_left<char>(caption_, caption, font_px(design_), [](std::string_view piece) {
+        return fl_width(piece.data(), static_cast<int>(piece.size()));
+      });
     }
     caption_ = std::move(caption);
     mark(left, 0, w(), h());

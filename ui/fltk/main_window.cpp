@@ -24,7 +24,7 @@ int MainWindow::handle(int event) {
 }
 
 void MainWindow::draw() {
-  if (damage() & ~FL_DAMAGE_CHILD) note_paint("窗口1");
+  if (damage() & ~FL_DAMAGE_CHILD) note_paint(model().design().name);
   Fl_Window::draw();
 }
 

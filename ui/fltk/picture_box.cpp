@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 
-#include "ui/assets.h"
 #include "ui/fltk/widgets.h"
 #include "ui/picture.h"
 
@@ -33,7 +32,7 @@ void PictureBox::make_picture() {
   fl_color(fl_colour(design_.background));
   fl_rectf(0, 0, w(), h());
   // The drawing made for this scale or the next larger one: only ever reduced.
-  if (std::optional<Image> image = decode_png(picture_png(design_.picture, picture_dpi_for(g_scale.dpi)))) {
+  if (std::optional<Image> image = picture_for_dpi(design_.picture, g_scale.dpi)) {
     blend_to_rgb_in_place(*image, colour_value(design_.background));
     Fl_RGB_Image full(image->rgba.data(), image->width, image->height, 3);
     std::unique_ptr<Fl_Image> scaled(full.copy(w(), h()));

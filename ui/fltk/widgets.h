@@ -41,8 +41,7 @@ Colour colour_value(Colour c);  // the system colour as its RGB value
 int font_px(const ControlDesign& d);
 // Captions as FLTK draws them: UTF-8, CR dropped; one-line captions lose LF too.
 std::string caption_utf8(std::string_view cp936, bool word_wrap);
-// A debug hook for the tests: with QUILLORA_PAINT_LOG=FILE every paint of a
-// control (and every full paint of the window) appends its name to FILE.
+// Logs the paint of the control or window of this design name (ui/paint_log.h).
 void note_paint(std::string_view cp936_name);
 
 // Fonts (fonts.cpp): every face drawn with is a CJK one; the desktop's scale.

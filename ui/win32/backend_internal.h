@@ -18,8 +18,7 @@ std::wstring window_text(HWND hwnd);
 COLORREF colorref(Colour c);
 Colour colour_of(COLORREF c);
 
-// A debug hook for the tests: with QUILLORA_PAINT_LOG=FILE every paint of a
-// label or picture box appends the control's name (UTF-8) to FILE.
+// Logs the paint of the control or window of this design name (ui/paint_log.h).
 void note_paint(std::string_view cp936_name);
 
 // A function of a system library, looked up when first needed: the program

@@ -32,6 +32,9 @@ class LabelPainter {
   // The rows of a wrapped label that differ between its old and new text,
   // as a band of its client area; the new text's layout is kept.
   RECT changed_band(HWND hwnd, int id, HFONT font, std::wstring_view old_text, std::wstring_view new_text);
+  // Where a left-aligned single-line label's text first differs, as the
+  // column to repaint from (ui/caption_layout.h).
+  static int changed_column(HWND hwnd, HFONT font, std::wstring_view old_text, std::wstring_view new_text);
   // Buffers and layouts belong to one scale: dropped when it changes.
   void forget();
 

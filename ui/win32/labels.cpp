@@ -61,6 +61,19 @@ RECT LabelPainter::changed_band(HWND hwnd, int id, HFONT font, std::wstring_view
   return band;
 }
 
+int LabelPainter::changed_column(HWND hwnd, HFONT font, std::wstring_view old_text, std::wstring_view new_text) {
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old_font = SelectObject(dc, font);
+  const int left = changed_left<wchar_t>(old_text, new_text, line_pitch(dc), [dc](std::wstring_view piece) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, piece.data(), static_cast<int>(piece.size()), &size);
+    return size.cx;
+  });
+  SelectObject(dc, old_font);
+  ReleaseDC(hwnd, dc);
+  return left;
+}
+
 void LabelPainter::forget() {
   for (auto& [id, buffer] : buffers_) {
     SelectObject(buffer.dc, buffer.old_bitmap);
@@ -138,8 +151,9 @@ LRESULT Win32Backend::label_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return CallWindowProcW(label_proc_, hwnd, msg, wp, lp);
 }
 
-// Only the control repaints, only when its text changed, and for a wrapped
-// label only the band of lines that differ.
+// Only the control repaints, only when its text changed: for a wrapped label
+// the band of lines that differ, for a left-aligned line what follows its
+// unchanged start.
 void Win32Backend::set_text(int id, HWND h, const std::wstring& text) {
   const std::wstring old = window_text(h);
   if (old == text) return;
@@ -153,6 +167,7 @@ void Win32Backend::set_text(int id, HWND h, const std::wstring& text) {
     band = labels_.changed_band(h, id, font_of(d), old, text);
   } else {
     GetClientRect(h, &band);
+    if (d.align == Align::left) band.left = LabelPainter::changed_column(h, font_of(d), old, text);
   }
   SetWindowTextW(h, text.c_str());
   if (band.bottom > band.top) InvalidateRect(h, &band, FALSE);

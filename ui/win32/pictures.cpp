@@ -1,6 +1,3 @@
-#include <utility>
-
-#include "ui/assets.h"
 #include "ui/win32/backend_internal.h"
 #include "ui/win32/win32_backend.h"
 
@@ -8,14 +5,12 @@
 // into the DIB's BGRA order once, not on every paint.
 void Win32Backend::make_picture(int id) {
   const ControlDesign& d = *model_->control(id).design;
-  std::optional<Image> image = decode_png(picture_png(d.picture, picture_dpi_for(scale_.dpi)));
+  const std::optional<Image> image = picture_for_dpi(d.picture, scale_.dpi);
   if (!image) {
     blended_.erase(id);
     return;
   }
-  Image bgra = blend_with_background(*image, colour_of(colorref(d.background)));
-  for (std::size_t i = 0; i + 3 < bgra.rgba.size(); i += 4) std::swap(bgra.rgba[i], bgra.rgba[i + 2]);
-  blended_[id] = std::move(bgra);
+  blended_[id] = blend_with_background(*image, colour_of(colorref(d.background)), ChannelOrder::bgra);
 }
 
 void Win32Backend::paint_picture(HWND hwnd) {

@@ -50,7 +50,7 @@ class Win32Backend final : public Backend {
   HWND make_control(int id, HWND parent);
   // A timer's WM_TIMER: tick when its aim is reached, and aim again.
   void timer_fired(int id);
-  // Aims timer id at plan.due_us: SetTimer again, which replaces a running one.
+  // Sets timer id's WM_TIMER for plan.wait_ms: SetTimer again, which replaces a running one.
   void arm_timer(int id, const TickPlan& plan);
   void tick_all_now();
   // Everything that depends on the scale: fonts, pictures, icons, places and
@@ -81,11 +81,7 @@ class Win32Backend final : public Backend {
   std::wstring face_;  // the Chinese face where the system's own fonts have none
   HWND window_ = nullptr;
   std::map<int, HWND> controls_;
-  struct Timer {
-    int period_ms;
-    std::int64_t due_us;  // the wall-clock instant it is aimed at
-  };
-  std::map<int, Timer> timers_;
+  TickTimers timers_;
   std::map<int, Image> blended_;  // pictures blended with their box's background, BGRA
   std::map<int, HBRUSH> brushes_;
   ScaledFonts fonts_;

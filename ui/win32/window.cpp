@@ -7,6 +7,8 @@
 #include <string>
 
 #include "text/fatal_error.h"
+#include "ui/paint_log.h"
+#include "ui/program_folder.h"
 #include "ui/stacking.h"
 #include "ui/toolkit.h"
 #include "ui/win32/accessible.h"
@@ -36,13 +38,11 @@ LRESULT CALLBACK picture_proc(HWND h, UINT m, WPARAM w, LPARAM l) {
 LRESULT CALLBACK edit_subclass(HWND h, UINT m, WPARAM w, LPARAM l) { return g_backend->edit_message(h, m, w, l); }
 LRESULT CALLBACK label_subclass(HWND h, UINT m, WPARAM w, LPARAM l) { return g_backend->label_message(h, m, w, l); }
 
-FILE* paint_log() {
-  static FILE* log = [] {
-    wchar_t path[MAX_PATH];
-    const DWORD n = GetEnvironmentVariableW(L"QUILLORA_PAINT_LOG", path, MAX_PATH);
-    return n > 0 && n < MAX_PATH ? _wfopen(path, L"a") : nullptr;
-  }();
-  return log;
+// The system's buttons and edit boxes paint themselves: each paint is logged on its way.
+LRESULT CALLBACK paint_noting_subclass(HWND h, UINT m, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR design) {
+  if (m == WM_PAINT) note_paint(reinterpret_cast<const ControlDesign*>(design)->name);
+  if (m == WM_NCDESTROY) RemoveWindowSubclass(h, paint_noting_subclass, 0);
+  return DefSubclassProc(h, m, w, l);
 }
 
 }  // namespace
@@ -55,10 +55,7 @@ COLORREF colorref(Colour c) {
 Colour colour_of(COLORREF c) { return static_cast<Colour>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c)); }
 
 void note_paint(std::string_view cp936_name) {
-  FILE* log = paint_log();
-  if (log == nullptr) return;
-  std::fprintf(log, "%s\n", utf8(wide(cp936_name)).c_str());
-  std::fflush(log);
+  if (paint_log_on()) note_paint_utf8(utf8(wide(cp936_name)));
 }
 
 Win32Backend::Win32Backend(HINSTANCE instance) : instance_(instance) { g_backend = this; }
@@ -73,14 +70,7 @@ Win32Backend::~Win32Backend() {
 
 void Win32Backend::prepare(const WindowDesign& design) {
   become_dpi_aware();
-  // The folder of the program file becomes the current directory.
-  wchar_t path[MAX_PATH];
-  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n > 0 && n < MAX_PATH) {
-    std::wstring dir(path, n);
-    dir.resize(dir.find_last_of(L"\\/") + 1);
-    SetCurrentDirectoryW(dir.c_str());
-  }
+  enter_program_folder();
   // The pictures are decoded when their box is made, at the scale it shows;
   // what cannot be a picture is refused now, as design data that cannot be read.
   if (!design_pictures_readable(design)) fatal_error(DESIGN_LOAD_FAILED);
@@ -123,6 +113,7 @@ HWND Win32Backend::make_control(int id, HWND parent) {
       hwnd = CreateWindowExW(0, L"BUTTON", text.c_str(),
                              child | WS_TABSTOP | BS_PUSHBUTTON | BS_NOTIFY | BS_MULTILINE | BS_CENTER | BS_VCENTER,
                              left, top, width, height, parent, nullptr, instance_, nullptr);
+      SetWindowSubclass(hwnd, paint_noting_subclass, 0, reinterpret_cast<DWORD_PTR>(&d));
       break;
     case ControlKind::edit_box:
       hwnd = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", text.c_str(), child | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
@@ -130,6 +121,7 @@ HWND Win32Backend::make_control(int id, HWND parent) {
       brushes_[id] = CreateSolidBrush(colorref(d.background));
       edit_proc_ = reinterpret_cast<WNDPROC>(
           SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(edit_subclass)));
+      SetWindowSubclass(hwnd, paint_noting_subclass, 0, reinterpret_cast<DWORD_PTR>(&d));
       break;
     case ControlKind::picture_box: {
       hwnd = CreateWindowExW(0, WINDOW_CLASS_PICTURE, L"", child | WS_CLIPCHILDREN, left, top, width, height,
@@ -289,6 +281,9 @@ LRESULT Win32Backend::window_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) 
     case WM_DPICHANGED:  // the new DPI in the low word
       apply_scale(LOWORD(wp), reinterpret_cast<const RECT*>(lp));
       return 0;
+    case WM_PAINT:  // the window's own area, between its controls
+      note_paint(model_->design().name);
+      break;
     case WM_CLOSE: model_->close(); return 0;
     case WM_DESTROY:
       window_ = nullptr;

@@ -1,0 +1,32 @@
+#include "ui/program_folder.h"
+
+#include <string>
+
+#include "ui/caption_log.h"
+#include "ui/paint_log.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+void enter_program_folder() {
+  caption_log_on();
+  paint_log_on();
+#ifdef _WIN32
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  std::wstring dir(path, n);
+  dir.resize(dir.find_last_of(L"\\/") + 1);
+  SetCurrentDirectoryW(dir.c_str());
+#else
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return;
+  std::string dir(path, static_cast<std::size_t>(n));
+  dir.resize(dir.rfind('/') + 1);
+  if (chdir(dir.c_str()) != 0) return;
+#endif
+}
