@@ -36,11 +36,7 @@ case $kind in
     ;;
   wine)
     export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-    if [[ ! -d $WINEPREFIX ]]; then
-      wineboot -i >/dev/null 2>&1
-      wineserver -w
-      echo disable >"$WINEPREFIX/.update-timestamp"
-    fi
+    [[ -d $WINEPREFIX ]] || make_wine_prefix "$WINEPREFIX"
     QUILLORA_PAINT_LOG=$(winepath -w "$fifo" 2>/dev/null) wine "$program" 19900615 >/dev/null 2>&1 &
     pid=$!
     ;;

@@ -29,9 +29,7 @@ for who in quillora clock; do
   DISPLAY_OF[$who]=$DISPLAY
   XVFB_OF[$who]=$XVFB_PID
   export WINEPREFIX=$work/$who
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-  echo disable >"$WINEPREFIX/.update-timestamp"
+  make_wine_prefix "$WINEPREFIX"
   wineserver -f -p >/dev/null 2>&1 &  # in the foreground of a job of ours: its pid is known
   SERVER_OF[$who]=$!
   if [[ $who == quillora ]]; then

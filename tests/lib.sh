@@ -66,6 +66,15 @@ wait_until() {
   fi
 }
 
+# A new Wine prefix in DIR, as a new user's (the locale is the caller's LANG),
+# that later starts do not update.
+make_wine_prefix() {  # make_wine_prefix DIR
+  rm -rf "$1"
+  WINEPREFIX=$1 wineboot -i >/dev/null 2>&1
+  WINEPREFIX=$1 wineserver -w
+  echo disable >"$1/.update-timestamp"
+}
+
 # The libfaketime of this machine's architecture: a multiarch machine has one
 # per architecture, and LD_PRELOAD must get the one that matches the program.
 # Status 1 when it is not installed (scripts/deps.sh test installs it).

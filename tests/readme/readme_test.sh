@@ -30,18 +30,15 @@ fresh_copy() {  # fresh_copy NAME: the sources as committed or added, in $work/N
 # A program that maps its window and ends with exit code 0 on Esc (within
 # window_timeout seconds, 120 unless set: a first run builds it).
 check_window_then_esc() {  # check_window_then_esc WHAT COMMAND...
-  local what=$1 pid win code
+  local what=$1 pid win
   shift
   "$@" >"$work/out.txt" 2>&1 &
   pid=$!
   win=$(wait_for_window '^Quillora$' "${window_timeout:-120}")
   check "$what: the window maps" test -n "$win"
   [[ -n $win ]] || tail -n 20 "$work/out.txt"
-  sleep 0.5
-  xdotool key Escape
-  wait "$pid"
-  code=$?
-  check "$what: Esc ends it with exit code 0" eq "$code" 0
+  poll 10 window_focused "$win"
+  escape_ends_program "$pid" "$what: Esc ends it"
 }
 
 # Runs a README command in folder DIR, its output in $work/NAME.txt; prints

@@ -61,8 +61,7 @@ start_x
 export HOME=$work/home WINEPREFIX=$work/prefix WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 trap 'wineserver -k 2>/dev/null; stop_x; gpgconf --kill gpg-agent' EXIT
-wineboot -i >/dev/null 2>&1
-wineserver -w
+make_wine_prefix "$WINEPREFIX"
 wine "$setup" /S '/D=C:\Quillora'
 check "signed installer: silent install, exit code 0" eq $? 0
 wineserver -w

@@ -60,9 +60,7 @@ cleanup() {
   stop_x
 }
 trap cleanup EXIT
-LANG=en_US.UTF-8 wineboot -i >/dev/null 2>&1
-wineserver -w
-echo disable >"$WINEPREFIX/.update-timestamp"
+LANG=en_US.UTF-8 make_wine_prefix "$WINEPREFIX"
 
 KEY='Software\Microsoft\Windows\CurrentVersion\Uninstall'
 NAME='生逢何时 (Quillora)'

@@ -18,10 +18,7 @@ FAILURES=0
 start_x
 export WINEPREFIX=$work/prefix-msaa WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2>/dev/null; stop_x' EXIT
-rm -rf "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-wineserver -w
-echo disable >"$WINEPREFIX/.update-timestamp"
+make_wine_prefix "$WINEPREFIX"
 
 # The probe prints its own checks and ends the program itself; the limit only
 # guards against a hang.

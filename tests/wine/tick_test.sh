@@ -5,22 +5,18 @@
 # Usage: tick_test.sh QUILLORA_EXE PROBE_EXE WORK_DIR [WHY_NOT] [SECONDS]   (SECONDS idle, as many loaded; 60)
 # Exits 77 (skipped) with the reason when there is no .exe of this build or no Wine.
 set -uo pipefail
-skip() { echo "skipped: $1"; exit 77; }
+source "$(dirname "$0")/../x11/lib.sh"
 [[ -z ${4:-} ]] || skip "$4"
 [[ -f $1 && -f $2 ]] || skip "$1 was not built"
 command -v wine >/dev/null || skip "wine is not installed (scripts/deps.sh windows)"
 exe=$(realpath "$1") probe=$(realpath "$2") work=$(realpath -m "$3") seconds=${5:-60}
 mkdir -p "$work"
-source "$(dirname "$0")/../x11/lib.sh"
 source "$(dirname "$0")/../x11/ticks.sh"
 command -v stress-ng >/dev/null || { echo "not ok - stress-ng is missing (scripts/deps.sh test)"; exit 1; }
 start_x
 export WINEPREFIX=$work/prefix-ticks WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 trap 'wineserver -k 2>/dev/null; stop_x' EXIT
-rm -rf "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-wineserver -w
-echo disable >"$WINEPREFIX/.update-timestamp"
+make_wine_prefix "$WINEPREFIX"
 
 log=$work/captions-windows.log
 : >"$log"
@@ -44,7 +40,8 @@ fake=$work/clock-offset
 echo "+0" >"$fake"
 log=${log%.log}-clock-set.log
 : >"$log"
-LD_PRELOAD=$(echo /usr/lib/*/faketime/libfaketime.so.1) FAKETIME_TIMESTAMP_FILE=$fake FAKETIME_NO_CACHE=1 \
+faketime=$(faketime_library) || { echo "not ok - libfaketime is missing (scripts/deps.sh test)"; exit 1; }
+LD_PRELOAD=$faketime FAKETIME_TIMESTAMP_FILE=$fake FAKETIME_NO_CACHE=1 \
   FAKETIME_DONT_FAKE_MONOTONIC=1 QUILLORA_CAPTION_LOG=$(winepath -w "$log" 2>/dev/null) \
   wine "$exe" 19900615 >/dev/null 2>&1 &
 pid=$!
@@ -67,5 +64,4 @@ check "set forward, the page shows the new time in the same second (WM_TIMECHANG
 check_ticks "$log" "$(plus "$forward" 3600.05)" "$(plus "$back" 3600)" "an hour ahead"
 check_ticks "$log" "$(plus "$back" 0.05)" "$end" "set back an hour, no message"
 escape_ends_program "$pid" "Esc ends it"
-echo "$FAILURES failed"
-exit $((FAILURES > 0))
+finish

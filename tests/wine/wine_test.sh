@@ -8,7 +8,7 @@
 # Usage: wine_test.sh QUILLORA_EXE PROBE_EXE WORK_DIR [WHY_NOT]
 # Exits 77 (skipped) with the reason when there is no .exe of this build or no Wine.
 set -uo pipefail
-skip() { echo "skipped: $1"; exit 77; }
+source "$(dirname "$0")/../x11/lib.sh"
 [[ -z ${4:-} ]] || skip "$4"
 [[ -f $1 && -f $2 ]] || skip "$1 was not built"
 command -v wine >/dev/null || skip "wine is not installed (scripts/deps.sh windows)"
@@ -17,7 +17,6 @@ probe=$(realpath "$2")
 work=$(realpath -m "$3")
 shots=$work/screenshots
 mkdir -p "$shots"
-source "$(dirname "$0")/../x11/lib.sh"
 screen_w=1366 screen_h=768
 start_x
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -28,23 +27,33 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# One prefix per run, made once, with no update on later starts.
-make_prefix() {  # make_prefix DIR
-  rm -rf "$1"
-  WINEPREFIX=$1 wineboot -i >/dev/null 2>&1
-  WINEPREFIX=$1 wineserver -w
-  echo disable >"$1/.update-timestamp"
+# The captions the probe reads just before and just after a screenshot of WIN
+# (FILE), taken again until both agree: the two show the same second.
+captions_with_screenshot() {  # captions_with_screenshot WIN FILE: prints the captions
+  local captions
+  for _ in $(seq 10); do
+    captions=$(wine "$probe" captions | tr -d '\r')
+    import -window "$1" "$2"
+    [[ $(wine "$probe" captions | tr -d '\r') == "$captions" ]] && break
+  done
+  echo "$captions"
 }
 
 run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as windows[-NAME]-*.png
-  local name=$1 tag pid win left top width height code captions report age
+  local name=$1 tag pid win left top width height code captions report age paints
   tag=windows${name:+-$name}
-  : >"$work/paints-$tag.log"
-  QUILLORA_PAINT_LOG=$(winepath -w "$work/paints-$tag.log" 2>/dev/null) \
-    faketime '2024-03-01 10:00:00' wine "$exe" >/dev/null 2>&1 &
+  # The paint log named relative to the folder the program is started in,
+  # though the program makes its own folder the current directory.
+  paints=$work/paints-$tag.log
+  rm -f "$paints" "$(dirname "$exe")/paints-$tag.log"
+  (cd "$work" && QUILLORA_PAINT_LOG=paints-$tag.log exec faketime '2024-03-01 10:00:00' wine "$exe" >/dev/null 2>&1) &
   pid=$!
   win=$(wait_for_window '^Quillora$' 30) || { check "$tag: the window appears" false; return; }
-  sleep 1
+  wait_until 30 "$tag: the window is drawn" window_drawn "$win" "$work/$tag-first-paint.png"
+  check "$tag: a relative paint log is written in the folder the program started in" \
+    test -s "$paints" -a ! -e "$(dirname "$exe")/paints-$tag.log"
+  check "$tag: the window, the edit box, a button, a picture box and a label log their paints by name" \
+    logged_paints_of "$paints" 窗口1 日期编辑框 计算按钮 图片框1 标签1
   read -r left top width height < <(wine "$probe" | tr -d '\r')
   if ((DPI == 96)); then
     check "$tag: window of class Quillora, outer size 800 x 666" eq "${width}x${height}" "800x666"
@@ -58,14 +67,7 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
 
   type_date_and_start "$win" "$shots" "$tag"
   close_message_box_to_result_page "$win" "$shots" "$tag"
-  # The captions and the screenshot of the same second: the probe reads them
-  # just before and just after the screenshot, until both agree.
-  for _ in $(seq 10); do
-    captions=$(wine "$probe" captions | tr -d '\r')
-    import -window "$win" "$shots/$tag-result.png"
-    [[ $(wine "$probe" captions | tr -d '\r') == "$captions" ]] && break
-    sleep 0.3
-  done
+  captions=$(captions_with_screenshot "$win" "$shots/$tag-result.png")
   check_result_page "$shots/$tag-result.png" "$work"
   check_band_edge "$shots/$tag-result.png"
   report=$(grep -F '秒' <<<"$captions" | head -n 1)
@@ -75,11 +77,11 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
 
   # A tick repaints the two labels that changed, nothing else (no picture).
   local before
-  before=$(wc -l <"$work/paints-$tag.log")
+  before=$(wc -l <"$paints")
   sleep 3.2
   check "$tag: ticks paint only 标签4 and 标签6" eq \
-    "$(tail -n +$((before + 1)) "$work/paints-$tag.log" | tr -d '\r' | sort -u | tr '\n' ' ')" "标签4 标签6 "
-  check "$tag: a tick paints each about once" test "$(tail -n +$((before + 1)) "$work/paints-$tag.log" | grep -c '标签6')" -le 4
+    "$(tail -n +$((before + 1)) "$paints" | tr -d '\r' | sort -u | tr '\n' ' ')" "标签4 标签6 "
+  check "$tag: a tick paints each about once" test "$(tail -n +$((before + 1)) "$paints" | grep -c '标签6')" -le 4
 
   ((DPI == 96)) || check_moves_between_monitors "$tag" "$win"
 
@@ -88,15 +90,34 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
   check_typing_over_selection "$win" "$shots" "$tag"
 
   xdotool mousemove --window "$win" "$(sc 700)" "$(sc 450)" click 1
-  sleep 0.3
+  poll 10 window_focused "$win"
   escape_ends_program "$pid" "$tag: Esc ends the program"
 }
 
 clock_drawn_at() {  # clock_drawn_at WIN FILE X Y: a screenshot shows the clock, not the band, at X Y
-  local p
   import -window "$1" "$2" 2>/dev/null || return 1
-  p=$(pixel "$2" "$3" "$4")
-  [[ $p != 245,245,245 && $p != 255,255,255 ]]
+  colour_other_than "$(pixel "$2" "$3" "$4")" 245,245,245 255,255,255
+}
+
+screenshot_at_least_wide() {  # screenshot_at_least_wide WIN FILE WIDTH
+  import -window "$1" "$2" 2>/dev/null || return 1
+  (($(identify -format '%w' "$2") >= $3))
+}
+
+client_size_is() {  # client_size_is WIN WIDTHxHEIGHT
+  local WIDTH HEIGHT X Y SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  [[ ${WIDTH}x${HEIGHT} == "$2" ]]
+}
+
+# Whether a fresh screenshot of WIN (FILE) shows each region GEOMETRY as REFERENCE does.
+regions_as_in() {  # regions_as_in WIN FILE REFERENCE GEOMETRY...
+  local win=$1 file=$2 reference=$3 g
+  shift 3
+  import -window "$win" "$file" 2>/dev/null || return 1
+  for g; do
+    [[ $(compare -metric AE -extract "$g" "$reference" "$file" null: 2>&1) == 0 ]] || return 1
+  done
 }
 
 # Windows tells a window moved to a monitor of another DPI with WM_DPICHANGED;
@@ -104,11 +125,10 @@ clock_drawn_at() {  # clock_drawn_at WIN FILE X Y: a screenshot shows the clock,
 # then back at its own scale it shows the same band and clock, pixel for pixel,
 # and the page reads back whole.
 check_moves_between_monitors() {  # check_moves_between_monitors TAG WIN
-  local tag=$1 win=$2 g captions
+  local tag=$1 win=$2 g captions regions
   wine "$probe" dpi 192
-  sleep 1
-  import -window "$win" "$shots/$tag-moved-200.png"
-  check "$tag: on a 200 % monitor the window is larger" ge "$(identify -format '%w' "$shots/$tag-moved-200.png")" 1588
+  wait_until 20 "$tag: on a 200 % monitor the window is larger" \
+    screenshot_at_least_wide "$win" "$shots/$tag-moved-200.png" 1588
   # A monitor scaled beyond 400 % is drawn at 400 %, as on Linux: the middle
   # of the clock lands at 4 x (244, 66), where at 200 % and at 1000 % the band
   # lies. (Windows keeps a window this large to the screen, so its size tells nothing.)
@@ -116,12 +136,13 @@ check_moves_between_monitors() {  # check_moves_between_monitors TAG WIN
   wait_until 20 "$tag: on a 1000 % monitor the page is drawn at 400 %" \
     clock_drawn_at "$win" "$shots/$tag-moved-1000.png" 976 264
   wine "$probe" dpi "$DPI"
-  sleep 1
-  captions=$(wine "$probe" captions | tr -d '\r')
-  import -window "$win" "$shots/$tag-moved-back.png"
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  check "$tag: back at its own scale, client area $(sc 794) x $(sc 637)" eq "${WIDTH}x${HEIGHT}" "$(sc 794)x$(sc 637)"
-  for g in "$(sc 120)x$(sc 120)+$(sc 184)+$(sc 24)" "$(sc 794)x$(sc 60)+0+0" "$(sc 240)x$(sc 100)+0+$(sc 100)"; do
+  wait_until 20 "$tag: back at its own scale, client area $(sc 794) x $(sc 637)" \
+    client_size_is "$win" "$(sc 794)x$(sc 637)"
+  regions=("$(sc 120)x$(sc 120)+$(sc 184)+$(sc 24)" "$(sc 794)x$(sc 60)+0+0" "$(sc 240)x$(sc 100)+0+$(sc 100)")
+  # Repainted at its own scale once it shows the band and clock as before.
+  poll 20 regions_as_in "$win" "$shots/$tag-moved-back.png" "$shots/$tag-result.png" "${regions[@]}"
+  captions=$(captions_with_screenshot "$win" "$shots/$tag-moved-back.png")
+  for g in "${regions[@]}"; do
     check "$tag: back at its own scale, $g as before" eq \
       "$(compare -metric AE -extract "$g" "$shots/$tag-result.png" "$shots/$tag-moved-back.png" null: 2>&1)" 0
   done
@@ -132,7 +153,7 @@ check_moves_between_monitors() {  # check_moves_between_monitors TAG WIN
 # The prefix with substitutes: CJK fonts for the stock GUI font and for the
 # default face of the 24-pixel font.
 export WINEPREFIX=$work/prefix-substituted
-make_prefix "$WINEPREFIX"
+make_wine_prefix "$WINEPREFIX"
 cat >"$work/fonts.reg" <<'REG'
 REGEDIT4
 
@@ -151,7 +172,7 @@ wineserver -k 2>/dev/null
 
 # A bare prefix, as a new user has it: no font settings, an English locale.
 export WINEPREFIX=$work/prefix-bare
-LANG=en_US.UTF-8 LC_ALL= make_prefix "$WINEPREFIX"
+LANG=en_US.UTF-8 LC_ALL= make_wine_prefix "$WINEPREFIX"
 LANG=en_US.UTF-8 LC_ALL= run_flow bare
 wineserver -k 2>/dev/null
 
@@ -171,5 +192,4 @@ wineserver -w
 DPI=144
 run_flow 144
 
-echo "$FAILURES failed"
-exit $((FAILURES > 0))
+finish

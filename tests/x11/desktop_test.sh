@@ -49,13 +49,24 @@ escape_ends_program "$pid" "Esc ends the program"
 if ((DPI == 96)); then
   # A date on the command line opens the result page at once, without a message box.
   # Every paint is logged: a tick repaints the two labels that changed, nothing else.
-  paints=$(mktemp)
-  QUILLORA_PAINT_LOG=$paints faketime "$now" "$program" 19900615 &
+  # The logs are named relative to the folder the program is started in,
+  # though it makes its own folder the current directory.
+  started_in=$(mktemp -d)
+  cd "$started_in" || exit 1
+  QUILLORA_PAINT_LOG=paints.log QUILLORA_CAPTION_LOG=captions.log faketime "$now" "$program" 19900615 &
   pid=$!
+  cd - >/dev/null || exit 1
+  paints=$started_in/paints.log
   win=$(wait_for_window '^Quillora$') || { echo "not ok - the window never appeared"; exit 1; }
   wait_until 10 "a command-line date opens the result page" \
     result_page_shown "$win" "$shots/linux-command-line.png"
   check "no message box for a command-line date" no_window 'Quillora.'
+  check "a relative paint log is written in the folder the program started in" test -s "$paints"
+  check "a relative caption log is written there too" grep -q '标签6' "$started_in/captions.log"
+  check "no log in the program's own folder" test ! -e "$(dirname "$program")/paints.log" -a \
+    ! -e "$(dirname "$program")/captions.log"
+  check "the window, a button, a picture box and a label log their paints by name" \
+    logged_paints_of "$paints" 窗口1 未来按钮 图片框3 标签6
   scratch=$(mktemp -d)
   check_result_page "$shots/linux-command-line.png" "$scratch"
   rm -rf "$scratch"
@@ -76,11 +87,12 @@ if ((DPI == 96)); then
   # Back on the entry page the timer goes on, but the labels it changes are out of sight.
   xdotool mousemove --window "$win" 397 592 click 1
   wait_until 10 "the back button brings the entry page again" title_shown "$win" "$shots/linux-back-again.png"
+  check "the edit box and the entry page's button log their paints" logged_paints_of "$paints" 日期编辑框 计算按钮
   rm -f "$shots/linux-back-again.png"
   before=$(wc -l <"$paints")
   sleep 2.2
   check "out of sight, a tick paints nothing" eq "$(tail -n +$((before + 1)) "$paints" | wc -l)" 0
-  rm -f "$paints" "$paints.ticks"
+  rm -rf "$started_in"
   escape_ends_program "$pid" "Esc ends it"
 else
   # QUILLORA_SCALE overrides the desktop's resource; a value that is no scale

@@ -108,6 +108,15 @@ escape_ends_program() {  # escape_ends_program PID WHAT
 
 process_gone() { ! kill -0 "$1" 2>/dev/null; }
 
+# Whether the paint log LOG names each of the NAMEs on a line of its own.
+logged_paints_of() {  # logged_paints_of LOG NAME...
+  local log=$1 name
+  shift
+  for name; do
+    tr -d '\r' <"$log" | grep -qxF -- "$name" || return 1
+  done
+}
+
 # Whether a fresh screenshot of WIN, kept as FILE, shows the result page
 # drawn: band, clock, report and age line in place, the entry page gone.
 result_page_shown() {  # result_page_shown WIN FILE
