@@ -19,7 +19,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 source "$root/tests/x11/lib.sh"
 source "$here/lib.sh"
-skip() { echo "skipped: $1"; exit 77; }
 for tool in nginx curl openssl systemctl; do
   command -v $tool >/dev/null || skip "$tool is not installed (scripts/deps.sh web)"
 done

@@ -8,10 +8,9 @@
 # Exits 77 (skipped) when chromium or the npm packages are missing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-skip() { echo "skipped: $1"; exit 77; }
+source "$here/../x11/lib.sh"
 [[ -x /usr/bin/chromium ]] || skip "chromium is not installed (scripts/deps.sh web)"
 [[ -d $here/../browser/node_modules/playwright-core ]] || skip "npm packages missing (bash tests/browser/install.sh)"
-source "$here/../x11/lib.sh"
 source "$here/lib.sh"
 server=$1 headless=$2
 work=$(mktemp -d)

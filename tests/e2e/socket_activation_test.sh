@@ -10,7 +10,6 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../x11/lib.sh"
 source "$here/lib.sh"
-skip() { echo "skipped: $1"; exit 77; }
 for tool in systemd-socket-activate wrk curl; do
   command -v $tool >/dev/null || skip "$tool is not installed (scripts/deps.sh web)"
 done

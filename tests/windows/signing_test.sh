@@ -7,9 +7,9 @@
 # Usage: signing_test.sh BUILD_DIR WORK_DIR [WHY_NOT]
 # Exits 77 (skipped) with the reason when a tool or this build's .exe is missing.
 set -uo pipefail
-skip() { echo "skipped: $1"; exit 77; }
-[[ -z ${3:-} ]] || skip "$3"
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/x11/lib.sh"
+[[ -z ${3:-} ]] || skip "$3"
 build=$(realpath "$1")
 work=$(realpath -m "$2")
 [[ -f $build/windows/app/quillora.exe ]] || skip "$build/windows/app/quillora.exe was not built"
@@ -19,7 +19,6 @@ done
 rm -rf "$work"
 mkdir -p "$work/gnupg" "$work/home"
 chmod 700 "$work/gnupg"
-source "$root/tests/x11/lib.sh"
 
 # The maker's keys, for this test only.
 openssl req -x509 -newkey rsa:2048 -nodes -keyout "$work/key.pem" -out "$work/cert.pem" -days 2 \

@@ -10,9 +10,9 @@
 # Exits 77 (skipped) with the reason when there is no .exe of this build, no
 # Wine or no makensis.
 set -uo pipefail
-skip() { echo "skipped: $1"; exit 77; }
-[[ -z ${3:-} ]] || skip "$3"
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/tests/x11/lib.sh"
+[[ -z ${3:-} ]] || skip "$3"
 build=$(realpath "$1")
 work=$(realpath -m "$2")
 exe=$build/windows/app/quillora.exe
@@ -23,7 +23,6 @@ command -v wine >/dev/null || skip "wine is not installed (scripts/deps.sh windo
 command -v makensis >/dev/null || skip "makensis is not installed (scripts/deps.sh windows)"
 rm -rf "$work"
 mkdir -p "$work/shots" "$work/home"
-source "$root/tests/x11/lib.sh"
 
 # This build's installer, and an older release's: a lower version and other bytes.
 bash "$root/scripts/make-windows-installer.sh" "$build" "$work/new" >/dev/null || { echo "not ok - the installer builds"; exit 1; }
