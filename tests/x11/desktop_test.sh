@@ -5,7 +5,7 @@
 # design's, scaled by DPI / 96, and the result page reads back whole.
 # Usage: desktop_test.sh QUILLORA QUILLORA_HEADLESS SCREENSHOT_DIR [DPI]   (DPI 96)
 set -uo pipefail
-program=$1
+program=$(realpath "$1")
 headless=$2
 shots=$3
 export DPI=${4:-96}
