@@ -36,8 +36,8 @@ exec 3<>"/dev/tcp/127.0.0.1/$port"
 printf 'GET %s HTTP/1.1\r\nHost: a\r\n' "$page" >&3  # the head's end comes after the signal
 sleep 0.3
 kill -TERM "$SERVER_PID"
-sleep 0.3
-check "after SIGTERM a new connection is refused" bash -c "! (exec 4<>/dev/tcp/127.0.0.1/$port) 2>/dev/null"
+refused() { ! (exec 4<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+check "after SIGTERM a new connection is refused" poll 5 refused
 printf '\r\n' >&3
 timeout 5 cat <&3 >"$work/answer"
 exec 3<&-
