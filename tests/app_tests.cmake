@@ -1,6 +1,11 @@
 quillora_test(app_test app_fixture.cpp pages_test.cpp counting_test.cpp toolkit_model_test.cpp stacking_test.cpp)
 target_link_libraries(app_test PRIVATE quillora_app quillora_headless)
 
+if(TARGET quillora_a11y)
+  quillora_test(accessible_facts_test app_fixture.cpp accessible_facts_test.cpp)
+  target_link_libraries(accessible_facts_test PRIVATE quillora_app quillora_headless quillora_a11y)
+endif()
+
 quillora_test(command_line_test command_line_test.cpp)
 target_link_libraries(command_line_test PRIVATE quillora_command_line)
 

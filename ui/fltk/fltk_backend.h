@@ -5,12 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "ui/a11y/accessibility.h"
 #include "ui/picture.h"
 #include "ui/scale.h"
 #include "ui/window_model.h"
 
 class Fl_Window;
 class Fl_Widget;
+namespace fltk_ui {
+class AccessibleWindow;
+}
 
 class FltkBackend final : public Backend {
  public:
@@ -33,6 +37,7 @@ class FltkBackend final : public Backend {
   int screen_dpi() override { return DESIGN_DPI; }  // the model counts in design pixels
 
   WindowModel* model() { return model_; }
+  a11y::Accessibility& accessibility() { return accessibility_; }
   // A timer's timeout expired: tick when its aim is reached, and aim again.
   void timer_fired(int id);
   // The fatal-error box; usable before the window exists.
@@ -51,4 +56,6 @@ class FltkBackend final : public Backend {
     std::int64_t armed_for_us;  // when FLTK was told to call back
   };
   std::map<int, Timer> timers_;
+  std::unique_ptr<fltk_ui::AccessibleWindow> accessible_;
+  a11y::Accessibility accessibility_;
 };

@@ -1,0 +1,12 @@
+# Screen readers on Linux: the tree a reader reads, how the program starts
+# with and without one, and what Orca speaks. Each runs in its own X server
+# and private session bus; none writes outside its scratch folder.
+if(TARGET quillora AND TARGET a11y-atk)
+  add_test(NAME a11y.tree COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/tree_test.sh $<TARGET_FILE:quillora>
+                                  $<TARGET_FILE:quillora-headless>)
+  add_test(NAME a11y.start COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/start_test.sh $<TARGET_FILE:quillora>)
+  set_tests_properties(a11y.tree a11y.start PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 240 SKIP_RETURN_CODE 77)
+endif()
+# The backend tells accessibility what changed and no more: ATK stays in its module.
+add_test(NAME a11y.backend_without_atk
+  COMMAND bash -c "! grep -nE '\\b(atk_|Atk)' '${PROJECT_SOURCE_DIR}/ui/fltk/fltk_backend.cpp'")

@@ -1,0 +1,21 @@
+# A private desktop session for screen reader tests: every folder a service
+# might write (settings, caches, runtime files) lies under one scratch folder,
+# and settings stay in memory. Set before dbus-run-session, so that the
+# services the session bus starts inherit it.
+# Usage: source session.sh; private_session DIR
+private_session() {
+  export HOME=$1/home XDG_RUNTIME_DIR=$1/run GSETTINGS_BACKEND=memory
+  export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+}
+
+# Exits 77 (skipped) when a tool the screen reader tests need is missing.
+need_a11y_tools() {  # need_a11y_tools TOOL...
+  local tool
+  for tool in dbus-run-session dbus-send /usr/libexec/at-spi-bus-launcher xdotool Xvfb "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed (scripts/deps.sh test)"; exit 77; }
+  done
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: python3-pyatspi is not installed"; exit 77; }
+}

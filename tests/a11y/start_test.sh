@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# How the program starts with and without a screen reader: with no session
+# bus it does nothing (no process, no module, no thread); with one it waits
+# for the session to ask for accessibility, and is found within a second
+# when a reader comes later.
+# Usage: start_test.sh QUILLORA
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../x11/lib.sh"
+source "$here/session.sh"
+need_a11y_tools strace
+work=$(mktemp -d)
+start_x
+trap 'stop_x; rm -rf "$work"' EXIT
+private_session "$work"
+
+# No session bus: the window comes, and the program starts no process,
+# connects to nothing and maps no accessibility code.
+strace -f -qq -e trace=execve,connect -o "$work/trace" "$1" &
+pid=$!
+wait_for_window '^Quillora$' 20 >/dev/null
+check "no session bus: the window appears" test -n "$(wait_for_window '^Quillora$' 1)"
+quillora=$(pgrep -P "$pid" -x quillora || echo "$pid")
+check "no session bus: no accessibility module or D-Bus library mapped" \
+  test -z "$(grep -E '/a11y-(status|atk)\.so|libdbus-1|libatk' "/proc/$quillora/maps")"
+check "no session bus: one thread" eq "$(awk '/^Threads/ {print $2}' "/proc/$quillora/status")" 1
+kill "$quillora"
+wait "$pid" 2>/dev/null
+check "no session bus: no process started (the only execve is the program's own)" \
+  eq "$(grep -c 'execve(' "$work/trace")" 1
+check "no session bus: no socket other than the X server's" \
+  test -z "$(grep 'connect(' "$work/trace" | grep -v 'X11-unix')"
+
+dbus-run-session -- /usr/bin/python3 "$here/start_check.py" "$1" 2>"$work/stderr" || FAILURES=$((FAILURES + 1))
+grep -v 'fd limit\|Activating service\|Successfully activated\|SpiRegistry daemon' "$work/stderr" >&2
+exit $((FAILURES > 0))

@@ -1,0 +1,30 @@
+#pragma once
+// What a screen reader is told about the window's controls, from the model
+// alone and the same on every desktop: each kind's role, which controls a
+// reader finds on the page shown, which label names an edit box.
+#include <vector>
+
+#include "ui/a11y/accessible.h"
+#include "ui/window_model.h"
+
+namespace a11y {
+
+// A label whose design holds no text is a message line, filled when there is
+// something to say (the refused date's sentence): a notification.
+Role role_of(const WindowModel& model, int id);
+
+// Shown, its parents shown, and some of it inside the window: a control of
+// the page moved out of the window is not there for a reader. A message line
+// shows only while it says something.
+bool showing(const WindowModel& model, int id);
+
+// The label laid over an edit box, the prompt it shows while empty; -1 when none.
+int prompt_of(const WindowModel& model, int edit_box);
+// The edit box a label prompts for; -1 when none.
+int prompted_by(const WindowModel& model, int label);
+
+// The controls a reader finds (role not none), top to bottom and left to
+// right as they lie now.
+std::vector<int> reading_order(const WindowModel& model);
+
+}  // namespace a11y

@@ -1,0 +1,160 @@
+// The window as a screen reader's side asks for it: facts from the model (the
+// rules of ui/a11y/accessible_facts.h), places and text as the widgets draw
+// them, converted to UTF-8 here, at the one boundary.
+#include <FL/x.H>
+
+#include "ui/a11y/accessible_facts.h"
+#include "ui/codepage.h"
+#include "ui/fltk/widgets.h"
+
+namespace fltk_ui {
+
+namespace {
+
+// The byte where character number offset starts (the end when past it).
+std::size_t byte_of(const std::string& utf8, int offset) {
+  std::size_t i = 0;
+  for (int n = 0; i < utf8.size(); ++i) {
+    if (detail::starts_character(utf8[i]) && n++ == offset) return i;
+  }
+  return i;
+}
+
+int characters_in(std::string_view utf8) {
+  int n = 0;
+  for (char c : utf8) n += detail::starts_character(c) ? 1 : 0;
+  return n;
+}
+
+a11y::Box box_of(const Fl_Widget& w, const Fl_Window& top) {
+  return {top.x() + w.x(), top.y() + w.y(), w.w(), w.h()};
+}
+
+a11y::Box screen_box(const Rect& r, const Fl_Window& top) {
+  return {top.x() + r.left, top.y() + r.top, r.right - r.left, r.bottom - r.top};
+}
+
+std::string latin1_to_utf8(const char* text, int length) {
+  std::string out;
+  for (int i = 0; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Fl_Widget* AccessibleWindow::widget(int id) const {
+  const auto it = widgets_.find(id);
+  return it == widgets_.end() ? nullptr : it->second;
+}
+
+std::string AccessibleWindow::title() const { return utf8_from_cp936(model_.design().title); }
+
+a11y::Box AccessibleWindow::window_box() const { return {window_.x(), window_.y(), window_.w(), window_.h()}; }
+
+std::vector<int> AccessibleWindow::controls() const { return a11y::reading_order(model_); }
+
+a11y::ControlFacts AccessibleWindow::control(int id) const {
+  a11y::ControlFacts f;
+  const ControlState& s = model_.control(id);
+  f.role = a11y::role_of(model_, id);
+  f.showing = a11y::showing(model_, id);
+  f.focusable = s.design->focusable;
+  f.focused = model_.focus() == id;
+  Fl_Widget* w = widget(id);
+  if (w != nullptr) f.box = box_of(*w, window_);
+  switch (s.design->kind) {
+    case ControlKind::edit_box: {
+      const auto* edit = static_cast<const EditBox*>(w);
+      f.text = edit != nullptr ? edit->value() : utf8_from_cp936(s.text.view());
+      f.editable = true;
+      f.caret = edit != nullptr ? characters_in(f.text.substr(0, static_cast<std::size_t>(edit->position()))) : 0;
+      f.labelled_by = a11y::prompt_of(model_, id);
+      if (f.labelled_by >= 0) f.name = caption_utf8(model_.control(f.labelled_by).text.view(), false);
+      break;
+    }
+    case ControlKind::label:
+      f.text = caption_utf8(s.text.view(), s.design->word_wrap);
+      f.name = f.text;
+      f.multi_line = s.design->word_wrap;
+      f.label_for = a11y::prompted_by(model_, id);
+      break;
+    case ControlKind::button: f.name = caption_utf8(s.text.view(), false); break;
+    default: break;
+  }
+  return f;
+}
+
+a11y::Box AccessibleWindow::character_box(int id, int offset) const {
+  Fl_Widget* w = widget(id);
+  if (w == nullptr || offset < 0) return {};
+  switch (model_.control(id).design->kind) {
+    case ControlKind::label: {
+      const auto* label = static_cast<const Label*>(w);
+      return screen_box(label->character_box(byte_of(label->caption(), offset)), window_);
+    }
+    case ControlKind::edit_box: {
+      const auto* edit = static_cast<const EditBox*>(w);
+      return screen_box(edit->character_box(byte_of(edit->value(), offset)), window_);
+    }
+    default: return {};
+  }
+}
+
+const a11y::DialogFacts* AccessibleWindow::dialog() const {
+  const MessageDialog* d = MessageDialog::open();
+  if (d == nullptr) return nullptr;
+  dialog_ = {};
+  dialog_.title = d->caption();
+  dialog_.text = d->text();
+  dialog_.box = {d->x(), d->y(), d->w(), d->h()};
+  dialog_.text_box = box_of(*d->body(), *d);
+  dialog_.focused = 0;  // the default button, which Enter presses
+  for (std::size_t i = 0; i < d->buttons().size(); ++i) {
+    const Fl_Button* b = d->buttons()[i];
+    dialog_.buttons.emplace_back(b->label());
+    dialog_.button_boxes.push_back(box_of(*b, *d));
+    if (Fl::focus() == b) dialog_.focused = static_cast<int>(i);
+  }
+  return &dialog_;
+}
+
+void AccessibleWindow::click(int id) { model_.press(id); }
+
+void AccessibleWindow::focus(int id) { model_.move_focus(id); }
+
+void AccessibleWindow::click_dialog_button(int index) {
+  const MessageDialog* d = MessageDialog::open();
+  if (d != nullptr && index >= 0 && index < static_cast<int>(d->buttons().size())) {
+    d->buttons()[static_cast<std::size_t>(index)]->do_callback();
+  }
+}
+
+a11y::KeyEvent key_event_now(bool press) {
+  a11y::KeyEvent key;
+  key.press = press;
+  if (fl_xevent == nullptr || (fl_xevent->type != KeyPress && fl_xevent->type != KeyRelease)) {
+    key.keysym = static_cast<unsigned>(Fl::event_key());
+    key.text = press ? std::string(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())) : std::string();
+    return key;
+  }
+  XKeyEvent x = fl_xevent->xkey;
+  char typed[32];
+  KeySym sym = 0;
+  const int n = XLookupString(&x, typed, sizeof typed, &sym, nullptr);
+  key.state = x.state;
+  key.keysym = static_cast<unsigned>(sym);
+  key.keycode = x.keycode;
+  key.time_ms = static_cast<unsigned>(x.time);
+  key.text = latin1_to_utf8(typed, n);
+  return key;
+}
+
+}  // namespace fltk_ui

@@ -1,0 +1,16 @@
+#include <string>
+
+#include "ui/fltk/caption_font.h"
+#include "ui/fltk/widgets.h"
+
+namespace fltk_ui {
+
+void setup_fonts() {
+  // FLTK 1.3 has no glyph fallback: every font we draw with is a CJK face.
+  static std::string name;
+  const std::string family = choose_caption_family();
+  name = " " + (family.empty() ? std::string("sans") : family);  // a leading space: the regular style
+  Fl::set_font(CJK_FONT, name.c_str());
+}
+
+}  // namespace fltk_ui

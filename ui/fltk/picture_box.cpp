@@ -1,0 +1,45 @@
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
+
+#include <memory>
+#include <optional>
+
+#include "ui/assets.h"
+#include "ui/fltk/widgets.h"
+#include "ui/picture.h"
+
+namespace fltk_ui {
+
+PictureBox::~PictureBox() {
+  if (picture_) fl_delete_offscreen(picture_);
+}
+
+// When only a label inside changed, only that label paints: it covers its
+// rectangle with its own background, so the picture under it stays as it is.
+void PictureBox::draw() {
+  fl_push_clip(x(), y(), w(), h());
+  if (damage() & ~FL_DAMAGE_CHILD) {
+    note_paint(design_.name);
+    if (!picture_) make_picture();
+    fl_copy_offscreen(x(), y(), w(), h(), picture_, 0, 0);
+  }
+  draw_children();  // the labels inside are cut at the box's edges
+  fl_pop_clip();
+}
+
+void PictureBox::make_picture() {
+  picture_ = fl_create_offscreen(w(), h());
+  fl_begin_offscreen(picture_);
+  fl_color(fl_colour(design_.background));
+  fl_rectf(0, 0, w(), h());
+  // The drawing made for this scale or the next larger one: only ever reduced.
+  if (std::optional<Image> image = decode_png(picture_png(design_.picture, picture_dpi_for(g_scale.dpi)))) {
+    blend_to_rgb_in_place(*image, colour_value(design_.background));
+    Fl_RGB_Image full(image->rgba.data(), image->width, image->height, 3);
+    std::unique_ptr<Fl_Image> scaled(full.copy(w(), h()));
+    scaled->draw(0, 0);
+  }
+  fl_end_offscreen();
+}
+
+}  // namespace fltk_ui
