@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/fltk/caption_font.h"
 #include "ui/fltk/widgets.h"
 
