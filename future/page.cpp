@@ -62,7 +62,7 @@ void append_time(std::string& out, DateTime v, Shown shown, std::string_view att
 
 std::string countdown_text(std::int64_t seconds) {
   if (seconds < 0) seconds = 0;
-  return std::to_string(seconds / 86400) + "天 " + std::to_string(seconds / 3600 % 24) + "时 " +
+  return std::to_string(seconds / SECONDS_PER_DAY) + "天 " + std::to_string(seconds / 3600 % 24) + "时 " +
          std::to_string(seconds / 60 % 60) + "分 " + std::to_string(seconds % 60) + "秒";
 }
 
