@@ -7,7 +7,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "text/fatal_error.h"
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/fltk/fltk_backend.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 #include "app/app.h"
 #include "app/command_line.h"
 #include "text/fatal_error.h"
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/headless/headless_backend.h"
 
 namespace {

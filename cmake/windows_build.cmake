@@ -35,3 +35,4 @@ ExternalProject_Add(quillora_windows
 set(QUILLORA_WINDOWS_EXE ${QUILLORA_WINDOWS_DIR}/app/quillora.exe)
 set(QUILLORA_WINDOWS_PROBE ${QUILLORA_WINDOWS_DIR}/tests/wine/window_probe.exe)
 set(QUILLORA_WINDOWS_MSAA_PROBE ${QUILLORA_WINDOWS_DIR}/tests/wine/msaa_probe.exe)
+set(QUILLORA_WINDOWS_CODEPAGE_PROBE ${QUILLORA_WINDOWS_DIR}/tests/wine/codepage_probe.exe)

@@ -1,46 +1,18 @@
 #include "future/birth_input.h"
 
 #include <unicode/uchar.h>
-#include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
-#include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "app/report.h"
+#include "text/codepage.h"
 
 namespace {
 
-struct ConverterCloser {
-  void operator()(UConverter* c) const noexcept { ucnv_close(c); }
-};
-
-// One code page 936 converter per thread: a converter keeps state between calls.
-UConverter* cp936() {
-  thread_local std::unique_ptr<UConverter, ConverterCloser> converter = [] {
-    UErrorCode status = U_ZERO_ERROR;
-    return std::unique_ptr<UConverter, ConverterCloser>(ucnv_open("windows-936", &status));
-  }();
-  return converter.get();
-}
-
-icu::UnicodeString to_unicode(std::string_view bytes, bool utf8) {
-  if (utf8) return icu::UnicodeString::fromUTF8(icu::StringPiece(bytes.data(), static_cast<std::int32_t>(bytes.size())));
-  UErrorCode status = U_ZERO_ERROR;
-  // Bytes that are no code page 936 character become U+FFFD.
-  icu::UnicodeString s(bytes.data(), static_cast<std::int32_t>(bytes.size()), cp936(), status);
-  return U_SUCCESS(status) ? s : icu::UnicodeString();
-}
-
-std::string to_cp936(const icu::UnicodeString& s) {
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t length = s.extract(nullptr, 0, cp936(), status);
-  std::string out(static_cast<std::size_t>(length), '\0');
-  status = U_ZERO_ERROR;
-  s.extract(out.data(), length, cp936(), status);
-  return U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING ? std::string{} : out;
+icu::UnicodeString from_utf8(std::string_view utf8) {
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
 }
 
 // Controls would vanish or act on the page: C0 controls and DEL show as their
@@ -122,8 +94,6 @@ Verdict eight_digit_problem(BirthInput& in) {
   return Verdict::accepted;
 }
 
-std::int64_t day_number(DateTime v) { return static_cast<std::int64_t>(std::floor(linear_days(v))); }
-
 }  // namespace
 
 bool is_utf8(std::string_view bytes) {
@@ -135,15 +105,15 @@ bool is_utf8(std::string_view bytes) {
 
 BirthInput read_birth_input(const DateQuery& query, DateTime present) {
   BirthInput in;
-  in.occurrences = query.occurrences;
   const bool utf8 = is_utf8(query.value);
-  const icu::UnicodeString text = to_unicode(query.value, utf8);
+  // Bytes that are no code page 936 character show as U+FFFD.
+  const icu::UnicodeString text = from_utf8(utf8 ? query.value : utf8_from_cp936(query.value));
   in.shown = shown_text(text);
-  in.box = utf8 ? to_cp936(text) : query.value;
-  // The conversion drops some characters without a trace (U+FEFF, U+200B,
-  // U+202E and other invisible ones) and replaces others: a text the box
-  // could not hold as it is is never the box's text.
-  const bool box_holds_text = !utf8 || to_unicode(in.box, false) == text;
+  // A character the box cannot hold as it is (U+FEFF, U+200B, U+202E and other
+  // invisible ones among them) makes a text that is never the box's text.
+  const Converted box = utf8 ? convert_to_cp936(query.value) : Converted{std::string(query.value), 0};
+  in.box = box.text;
+  const bool box_holds_text = box.exact();
   for (const char c : in.box) in.digits += (c >= '0' && c <= '9') ? 1 : 0;
 
   switch (query.problem) {
@@ -163,7 +133,7 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present) {
   const Verdict eight_digits = digits_only && in.box.size() == 8 ? eight_digit_problem(in) : Verdict::accepted;
   if (box_holds_text && in.box.size() <= 8 && 日期被接受(in.box)) {
     in.birth = 出生时刻(in.box);
-    in.verdict = day_number(in.birth) > day_number(present) + 1 ? Verdict::in_future : Verdict::accepted;
+    in.verdict = day_of(in.birth) > day_of(present) + 1 ? Verdict::in_future : Verdict::accepted;
     return in;
   }
   // Refused: name the first thing a person would have to change.

@@ -37,7 +37,6 @@ struct BirthInput {
   std::string box;             // the value as code page 936 bytes
   std::int32_t digits = 0;     // how many ASCII digits it holds
   std::int32_t year = 0, month = 0, day = 0;  // read from eight digits, whether or not the day exists
-  std::size_t occurrences = 0;
   DateTime birth = INVALID_DATETIME;  // 出生时刻 of the box text, when accepted
 };
 

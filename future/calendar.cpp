@@ -27,7 +27,6 @@ constexpr std::int32_t CHINESE_YEAR_OFFSET = 2637;
 // server thread, made on first use. They hold no request data between calls.
 struct IcuObjects {
   std::unique_ptr<icu::Calendar> chinese;
-  std::unique_ptr<icu::SimpleDateFormat> lunar_format;
   std::unique_ptr<icu::DateFormatSymbols> chinese_symbols;
   std::unique_ptr<icu::DateFormatSymbols> gregorian_symbols;
   std::unique_ptr<icu::NumberFormat> day_numbers;  // ICU's "hanidays": 初一 .. 三十
@@ -39,8 +38,6 @@ struct IcuObjects {
     const icu::Locale chinese_locale("zh_CN@calendar=chinese");
     // Days are civil days, so the calendar works in UTC and is fed UTC midnights.
     chinese.reset(icu::Calendar::createInstance(icu::TimeZone::getGMT()->clone(), chinese_locale, status));
-    lunar_format = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(u"U年MMMd"),
-                                                           icu::UnicodeString(u"d=hanidays"), chinese_locale, status);
     chinese_symbols = std::make_unique<icu::DateFormatSymbols>(chinese_locale, "chinese", status);
     gregorian_symbols = std::make_unique<icu::DateFormatSymbols>(icu::Locale("zh_CN"), status);
     day_numbers.reset(icu::NumberFormat::createInstance(icu::Locale("zh@numbers=hanidays"), status));
@@ -143,14 +140,6 @@ ChinesePlace chinese_place(std::int64_t day) {
 
 }  // namespace
 
-std::string weekday_text(std::int64_t day) {
-  const auto f = datetime_to_fields(static_cast<double>(day));
-  IcuObjects& icu = icu_objects();
-  if (!f || !icu.ok) return {};
-  // ICU's weekday array is indexed by UCAL_SUNDAY (1) .. UCAL_SATURDAY (7), as day_of_week is.
-  return icu.weekdays[static_cast<std::size_t>(f->day_of_week) % icu.weekdays.size()];
-}
-
 void append_gregorian_text(std::string& out, const CalendarFields& f) {
   IcuObjects& icu = icu_objects();
   out += std::to_string(f.year);
@@ -234,14 +223,19 @@ std::optional<std::int64_t> next_lunar_birthday(const LunarDate& birth, std::int
 
 namespace detail {
 
+// Made for each call: the formatter is the tests' reference, so no server
+// thread pays for one.
 std::string lunar_text_by_formatter(std::int64_t day) {
   IcuObjects& icu = icu_objects();
   if (!icu.ok) return {};
   UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale chinese_locale("zh_CN@calendar=chinese");
+  icu::SimpleDateFormat format(icu::UnicodeString(u"U年MMMd"), icu::UnicodeString(u"d=hanidays"), chinese_locale,
+                               status);
   icu.chinese->setTime(udate_of(day), status);
   icu::UnicodeString text;
   icu::FieldPosition position;
-  icu.lunar_format->format(*icu.chinese, text, position);
+  format.format(*icu.chinese, text, position);
   return U_SUCCESS(status) ? utf8(text) : std::string{};
 }
 

@@ -13,8 +13,6 @@
 std::string gregorian_text(std::int64_t day);
 // The same for the day of fields already read (its weekday included).
 void append_gregorian_text(std::string& out, const CalendarFields& day);
-// "星期二".
-std::string weekday_text(std::int64_t day);
 
 struct LunarDate {
   std::int32_t extended_year = 0;  // ICU's continuous year count of the Chinese calendar

@@ -86,7 +86,9 @@ Response handle_request(std::string_view method, std::string_view path, std::str
                        std::string(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size()));
   }
   const PagePresent now = page_present(raw_query, present, zone);
-  const BirthInput input = read_birth_input(read_date_query(raw_query), now.at);
-  std::string body = input.verdict == Verdict::accepted ? render_future_page(input, now) : render_error_page(input);
+  const DateQuery query = read_date_query(raw_query);
+  const BirthInput input = read_birth_input(query, now.at);
+  std::string body = input.verdict == Verdict::accepted ? render_future_page(input, now)
+                                                        : render_error_page(input, query.occurrences);
   return with_safety(200, "text/html; charset=utf-8", "no-store", std::move(body));
 }

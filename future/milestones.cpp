@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
-#include <span>
 
 #include "app/report.h"
 
@@ -27,7 +26,7 @@ std::int64_t count_at(DateTime birth, std::int64_t second, std::size_t unit) {
 }
 
 // Average length of one step of each report line, in seconds: where to look first.
-constexpr std::array<std::int64_t, 7> SECONDS_PER_STEP = {31556952, 2629746, 604800, 86400, 3600, 60, 1};
+constexpr std::array<std::int64_t, 7> SECONDS_PER_STEP = {31556952, 2629746, 604800, SECONDS_PER_DAY, 3600, 60, 1};
 
 // Years and months turn with the calendar, not with the birthday: the first
 // second of the month `steps` months after the present's month is where the

@@ -2,20 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 
-#include "app/report.h"
 #include "future/calendar.h"
 #include "future/escape.h"
-#include "future/milestones.h"
+#include "future/facts.h"
 
 namespace {
 
 // The report's line names, top line first, as the desktop shows them.
 constexpr std::array<std::string_view, 7> UNIT_NAMES = {"年", "月", "周", "天", "小时", "分钟", "秒"};
-
-std::int64_t day_number(DateTime v) { return static_cast<std::int64_t>(std::floor(linear_days(v))); }
 
 // n of 0..99 as two digits at p.
 void put_two(char* p, std::int32_t n) {
@@ -66,7 +62,7 @@ void append_time(std::string& out, DateTime v, Shown shown, std::string_view att
 
 std::string countdown_text(std::int64_t seconds) {
   if (seconds < 0) seconds = 0;
-  return std::to_string(seconds / 86400) + "天 " + std::to_string(seconds / 3600 % 24) + "时 " +
+  return std::to_string(seconds / SECONDS_PER_DAY) + "天 " + std::to_string(seconds / 3600 % 24) + "时 " +
          std::to_string(seconds / 60 % 60) + "分 " + std::to_string(seconds % 60) + "秒";
 }
 
@@ -113,22 +109,6 @@ void append_form(std::string& out, std::string_view value) {
 
 void append_tail(std::string& out) { out += "</main>\n</body>\n</html>\n"; }
 
-// The next birthday's 00:00:01 after the present and after the birth itself,
-// by the desktop's own rule for this year's birthday (29 February is 1 March
-// in a common year).
-std::optional<DateTime> next_birthday(const BirthInput& in, DateTime present) {
-  const auto now = datetime_to_fields(present);
-  if (!now) return std::nullopt;
-  // Two years on at most: a birth tomorrow on 1 January has its first birthday then.
-  for (std::int32_t year = now->year; year <= now->year + 2 && year <= 9999; ++year) {
-    const auto january = datetime_from_fields(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0);
-    if (!january) return std::nullopt;
-    const DateTime birthday = 今年生日(in.box, *january);
-    if (birthday > present && birthday > in.birth && datetime_year(birthday) == year) return birthday;
-  }
-  return std::nullopt;
-}
-
 void append_birth(std::string& out, const BirthInput& in, const LunarDate& lunar) {
   out += "<section id=\"birth\">\n<p class=\"caption\">你的出生日期</p>\n<h1>";
   append_time(out, in.birth, Shown::date);
@@ -162,41 +142,33 @@ void append_present_note(std::string& out, const PagePresent& present) {
   out += "</p>\n";
 }
 
-void append_next_birthday(std::string& out, const BirthInput& in, DateTime present) {
+void append_next_birthday(std::string& out, const std::optional<BirthdayFact>& birthday, DateTime present) {
   out += "<section id=\"next-birthday\" aria-labelledby=\"birthday-heading\">\n<h2 id=\"birthday-heading\">下一个生日</h2>\n";
-  const auto birthday = next_birthday(in, present);
   if (!birthday) {
     out += "<p>9999 年以后的生日，这里算不了。</p>\n</section>\n";
     return;
   }
-  const std::int32_t age = datetime_year(*birthday) - datetime_year(in.birth);
   out += "<p>";
-  append_time(out, *birthday, Shown::date);
-  out += "，你满 " + std::to_string(age) + " 岁。";
-  if (in.month == 2 && in.day == 29 && datetime_to_fields(*birthday)->month == 3) {
-    out += "（那一年没有 2 月 29 日，生日算在 3 月 1 日。）";
-  }
+  append_time(out, birthday->at, Shown::date);
+  out += "，你满 " + std::to_string(birthday->age) + " 岁。";
+  if (birthday->in_march) out += "（那一年没有 2 月 29 日，生日算在 3 月 1 日。）";
   out += "</p>\n<p class=\"caption\">还有</p>\n<p class=\"countdown\" id=\"birthday-countdown\">";
-  out += countdown_text(second_of(*birthday) - second_of(present));
+  out += countdown_text(second_of(birthday->at) - second_of(present));
   out += "</p>\n</section>\n";
 }
 
-void append_lunar_birthday(std::string& out, const BirthInput& in, const LunarDate& lunar, DateTime present) {
+void append_lunar_birthday(std::string& out, const FutureFacts& facts) {
   out += "<section id=\"lunar-birthday\" aria-labelledby=\"lunar-heading\">\n<h2 id=\"lunar-heading\">下一个农历生日</h2>\n";
-  // The lunar birthday, like the other, begins at 00:00:01: today counts while that is still ahead.
-  const std::int64_t today = day_number(present);
-  const std::int64_t after = second_of(present) - today * 86400 >= 1 ? today : today - 1;
-  const auto next = next_lunar_birthday(lunar, after < day_number(in.birth) ? day_number(in.birth) : after);
-  if (!next) {
+  if (!facts.lunar_birthday) {
     out += "<p>9999 年以后的农历生日，这里算不了。</p>\n</section>\n";
     return;
   }
-  const LunarDate then = lunar_date(*next);
   out += "<p>农历 ";
-  append_escaped(out, then.text);
+  append_escaped(out, facts.lunar_birthday->date.text);
   out += "，公历 ";
-  append_time(out, static_cast<double>(*next) + ONE_SECOND, Shown::date);
+  append_time(out, facts.lunar_birthday->at, Shown::date);
   out += "。</p>\n";
+  const LunarDate& lunar = facts.birth_lunar;
   if (lunar.leap_month) {
     out += "<p class=\"caption\">你生在闰月：有这个闰月的年份过闰月，没有的年份过同一个月份数的平月。</p>\n";
   }
@@ -206,25 +178,18 @@ void append_lunar_birthday(std::string& out, const BirthInput& in, const LunarDa
   out += "</section>\n";
 }
 
-void append_milestones(std::string& out, const BirthInput& in, const PagePresent& page_present) {
+void append_milestones(std::string& out, const FutureFacts& facts, const PagePresent& page_present) {
   const DateTime present = page_present.at;
   out += "<section id=\"milestones\" aria-labelledby=\"milestones-heading\">\n<h2 id=\"milestones-heading\">里程碑</h2>\n";
-  const auto list = milestones_ahead(in.birth, present);
-  const auto counts = 报告计数(in.birth, present);
-  const Milestone* nearest = nullptr;
-  for (const Milestone& m : list) {
-    if (!nearest || m.second < nearest->second) nearest = &m;
-  }
-  if (nearest) {
+  const auto& list = facts.milestones;
+  if (const auto& nearest = facts.nearest) {
     out += "<p class=\"caption\">离最近的里程碑 <span id=\"nearest-milestone\">";
     out += std::to_string(nearest->count) + " " + std::string(UNIT_NAMES[nearest->unit]);
     out += "</span> 还有</p>\n<p class=\"countdown\" id=\"milestone-countdown\">";
     out += countdown_text(nearest->second - second_of(present));
     out += "</p>\n";
   }
-  // A birth the present has not reached yet (the server's clock, for a
-  // visitor east of it): the report would count below zero, so no present counts are shown.
-  const bool started = present >= in.birth;
+  const bool started = facts.started;
   if (!started) {
     out += page_present.visitor ? "<p class=\"caption\">按你电脑上的时间你还没出生，所以这里不显示此刻的计数。</p>\n"
                                 : "<p class=\"caption\">按服务器所在时区的时间你还没出生，所以这里不显示此刻的计数。</p>\n";
@@ -238,7 +203,7 @@ void append_milestones(std::string& out, const BirthInput& in, const PagePresent
     out += "</h3>\n";
     if (started) {
       out += "<p class=\"caption\">此刻 ";
-      out += std::to_string(static_cast<std::int64_t>(counts[unit]));
+      out += std::to_string(static_cast<std::int64_t>(facts.counts[unit]));
       out += ' ';
       out += name;
       out += "</p>\n";
@@ -291,21 +256,14 @@ void append_rules(std::string& out) {
       "</ul>\n</section>\n";
 }
 
-}  // namespace
-
-std::string iso_text(DateTime v) {
-  std::string out;
-  if (const auto f = datetime_to_fields(clamp_datetime(v))) append_iso(out, *f);
-  return out;
-}
-
-std::string problem_sentence(const BirthInput& in) {
+// The Chinese sentence naming what is wrong with a refused input.
+std::string problem_sentence(const BirthInput& in, std::size_t occurrences) {
   const std::string example = "请输入 8 位数字的出生日期，例如 19860121。";
   switch (in.verdict) {
     case Verdict::accepted: return {};
     case Verdict::missing: return "网址里没有出生日期（date_time）。" + example;
     case Verdict::repeated:
-      return "网址里的出生日期（date_time）出现了 " + std::to_string(in.occurrences) + " 次，只能有一个。";
+      return "网址里的出生日期（date_time）出现了 " + std::to_string(occurrences) + " 次，只能有一个。";
     case Verdict::bad_escape: return "网址里的日期编码残缺：“%” 后面应是两位十六进制数字。" + example;
     case Verdict::nul: return "日期里有空字符（%00），这不是日期。" + example;
     case Verdict::too_long: return "日期太长了：出生日期只有 8 位数字。" + example;
@@ -330,7 +288,9 @@ std::string problem_sentence(const BirthInput& in) {
   return {};
 }
 
-std::string render_error_page(const BirthInput& in) {
+}  // namespace
+
+std::string render_error_page(const BirthInput& in, std::size_t occurrences) {
   std::string out;
   out.reserve(4096);
   append_head(out, "生逢何时 · 日期有误");
@@ -338,7 +298,7 @@ std::string render_error_page(const BirthInput& in) {
   out += "<p class=\"caption\">生逢何时</p>\n<h1>看看你的未来</h1>\n</div>\n</header>\n<main>\n";
   out += "<section class=\"problem\" aria-labelledby=\"problem-heading\">\n<h2 id=\"problem-heading\">日期有误</h2>\n";
   out += "<p id=\"error\" role=\"alert\">";
-  append_escaped(out, problem_sentence(in));
+  append_escaped(out, problem_sentence(in, occurrences));
   out += "</p>\n<p class=\"caption\">你输入的是</p>\n<p><code id=\"input-echo\">";
   append_escaped(out, in.shown);
   out += "</code></p>\n</section>\n";
@@ -348,17 +308,16 @@ std::string render_error_page(const BirthInput& in) {
 }
 
 std::string render_future_page(const BirthInput& in, const PagePresent& page_present) {
-  const DateTime present = page_present.at;
+  const FutureFacts facts = future_facts(in, page_present.at);
   std::string out;
   out.reserve(16384);
-  const LunarDate lunar = lunar_date(day_number(in.birth));
   append_head(out, "生逢何时 · 未来");
   append_band(out);
-  append_birth(out, in, lunar);
+  append_birth(out, in, facts.birth_lunar);
   append_present_note(out, page_present);
-  append_next_birthday(out, in, present);
-  append_lunar_birthday(out, in, lunar, present);
-  append_milestones(out, in, page_present);
+  append_next_birthday(out, facts.birthday, page_present.at);
+  append_lunar_birthday(out, facts);
+  append_milestones(out, facts, page_present);
   append_rules(out);
   append_form(out, in.shown);
   append_tail(out);

@@ -16,10 +16,5 @@ struct PagePresent {
 };
 
 std::string render_future_page(const BirthInput& input, const PagePresent& present);
-std::string render_error_page(const BirthInput& input);
-
-// The Chinese sentence naming what is wrong with a refused input.
-std::string problem_sentence(const BirthInput& input);
-
-// "2027-01-21T00:00:01" for the datetime attribute.
-std::string iso_text(DateTime v);
+// occurrences: how many date_time keys the query had, for a repeated one.
+std::string render_error_page(const BirthInput& input, std::size_t occurrences);

@@ -9,8 +9,8 @@ int hex_value(char c) noexcept {
   return -1;
 }
 
-}  // namespace
-
+// Strict percent-decoding; false on a broken escape (out then holds a lenient
+// decoding that keeps the broken "%" as it is).
 bool percent_decode(std::string_view in, std::string& out) {
   out.clear();
   out.reserve(in.size());
@@ -35,6 +35,8 @@ bool percent_decode(std::string_view in, std::string& out) {
   }
   return ok;
 }
+
+}  // namespace
 
 DateQuery read_date_query(std::string_view raw_query) { return read_query_value(raw_query, "date_time"); }
 

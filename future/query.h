@@ -31,6 +31,3 @@ DateQuery read_date_query(std::string_view raw_query);
 // The same rules for any one key (`occurrences` counts that key).
 DateQuery read_query_value(std::string_view raw_query, std::string_view key);
 
-// Strict percent-decoding; false on a broken escape (out then holds a lenient
-// decoding that keeps the broken "%" as it is).
-bool percent_decode(std::string_view in, std::string& out);

@@ -1,7 +1,7 @@
 #include "tests/app_fixture.h"
 
 #include "text/fatal_error.h"
-#include "ui/codepage.h"
+#include "text/codepage.h"
 
 void AppTest::start(const WallClock& now, const std::string& lines) {
   输入页偏移 = 0;

@@ -69,6 +69,11 @@ add_test(NAME wine.msaa
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/msaa_test.sh "${QUILLORA_WINDOWS_MSAA_PROBE}" "${QUILLORA_WINDOWS_EXE}"
           "${QUILLORA_WINDOWS_PROBE}" ${CMAKE_BINARY_DIR}/wine "${windows_why}")
 set_tests_properties(wine.msaa PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+# The code page conversion cases on the Win32 API's converter.
+add_test(NAME wine.codepage
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/codepage_test.sh "${QUILLORA_WINDOWS_CODEPAGE_PROBE}"
+          ${CMAKE_BINARY_DIR}/wine "${windows_why}")
+set_tests_properties(wine.codepage PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
 
 quillora_test(picture_test picture_test.cpp)
 target_link_libraries(picture_test PRIVATE quillora_pictures)

@@ -12,7 +12,7 @@
 
 #include "app/app.h"
 #include "text/number_text.h"
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/fltk/caption_font.h"
 
 namespace {

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "future/birth_input.h"
 #include "future/calendar.h"
 #include "future/escape.h"
+#include "future/facts.h"
 #include "future/handler.h"
 #include "future/http_request.h"
 #include "future/milestones.h"
+#include "future/options.h"
 #include "future/page.h"
 #include "future/query.h"
 #include "app/report.h"
@@ -309,29 +312,114 @@ TEST(Page, MarksEveryMomentForTheScript) {
   EXPECT_NE(body.find("data-count=\"14000\" data-unit=\"天\""), std::string::npos);  // 13919 days now
 }
 
-TEST(Page, NextBirthdayEdges) {
+BirthInput accepted(const char* date, DateTime present) {
+  const BirthInput in = read_birth_input(read_date_query(std::string("date_time=") + date), present);
+  EXPECT_EQ(in.verdict, Verdict::accepted) << date;
+  return in;
+}
+
+TEST(Facts, NextBirthdayEdges) {
   const struct {
-    const char* query;
-    DateTime present;
-    const char* expected;
+    const char* date;
+    DateTime present, birthday;
+    std::int32_t age;
+    bool in_march;
     const char* why;
   } cases[] = {
-      {"date_time=20000229", at(2025, 1, 1), "<time datetime=\"2025-03-01T00:00:01\">2025年3月1日 星期六</time>，你满 25 岁",
-       "29 February is 1 March in a common year"},
-      {"date_time=20000229", at(2028, 2, 29), "<time datetime=\"2028-02-29T00:00:01\">", "and 29 February in a leap year"},
-      {"date_time=19860121", at(2025, 1, 21, 0, 0, 0), "<time datetime=\"2025-01-21T00:00:01\">",
+      {"20000229", at(2025, 1, 1), at(2025, 3, 1, 0, 0, 1), 25, true, "29 February is 1 March in a common year"},
+      {"20000229", at(2028, 2, 29), at(2028, 2, 29, 0, 0, 1), 28, false, "and 29 February in a leap year"},
+      {"19860121", at(2025, 1, 21, 0, 0, 0), at(2025, 1, 21, 0, 0, 1), 39, false,
        "the birthday's own midnight is still before it"},
-      {"date_time=19860121", at(2025, 1, 21, 0, 0, 1), "<time datetime=\"2026-01-21T00:00:01\">",
-       "from its 00:00:01 on, the next one"},
-      {"date_time=20250101", at(2024, 12, 31, 23, 0, 0), "<time datetime=\"2026-01-01T00:00:01\">2026年1月1日 星期四</time>，你满 1 岁",
+      {"19860121", at(2025, 1, 21, 0, 0, 1), at(2026, 1, 21, 0, 0, 1), 40, false, "from its 00:00:01 on, the next one"},
+      {"20250101", at(2024, 12, 31, 23, 0, 0), at(2026, 1, 1, 0, 0, 1), 1, false,
        "born tomorrow east of the server, across the new year"},
+      {"18800315", at(1890, 6, 1), at(1891, 3, 15, 0, 0, 1), 11, false, "before 1899-12-30"},
   };
   for (const auto& c : cases) {
-    const std::string body = handle_request("GET", PAGE_PATH, c.query, c.present, ZONE).body;
-    const std::size_t section = body.find("id=\"next-birthday\"");
-    ASSERT_NE(section, std::string::npos) << c.why;
-    EXPECT_NE(body.find(c.expected, section), std::string::npos) << c.why;
+    const auto got = next_birthday(accepted(c.date, c.present), c.present);
+    ASSERT_TRUE(got) << c.why;
+    EXPECT_EQ(got->at, c.birthday) << c.why;
+    EXPECT_EQ(got->age, c.age) << c.why;
+    EXPECT_EQ(got->in_march, c.in_march) << c.why;
   }
+  EXPECT_FALSE(next_birthday(accepted("19860121", at(9999, 6, 1)), at(9999, 6, 1))) << "past 9999";
+}
+
+// The lunar birthday begins at its day's 00:00:01, on either side of 1899-12-30
+// (where the encoding of a time of day changes sign).
+TEST(Facts, LunarBirthdayAtItsFirstSecond) {
+  const struct {
+    const char* date;
+    DateTime present, want;
+    const char* why;
+  } cases[] = {
+      {"19860121", at(2024, 3, 1), at(2025, 1, 11, 0, 0, 1), "腊月十二 of 甲辰"},
+      {"19860121", at(2025, 1, 11, 0, 0, 0), at(2025, 1, 11, 0, 0, 1), "its own midnight is still before it"},
+      {"19860121", at(2025, 1, 11, 0, 0, 1), at(2026, 1, 30, 0, 0, 1), "from its 00:00:01 on, the next one"},
+      {"18800315", at(1890, 6, 1), at(1891, 3, 14, 0, 0, 1), "a day before 1899-12-30"},
+  };
+  for (const auto& c : cases) {
+    const BirthInput in = accepted(c.date, c.present);
+    const auto got = next_lunar_birthday_after(lunar_date(day_of(in.birth)), in.birth, c.present);
+    ASSERT_TRUE(got) << c.why;
+    EXPECT_EQ(got->at, c.want) << c.why << ": got " << gregorian_text(day_of(got->at));
+    const LunarDate birth = lunar_date(day_of(in.birth)), then = lunar_date(day_of(got->at));
+    EXPECT_EQ(then.month * 100 + then.day, birth.month * 100 + birth.day) << c.why << ": the same month and day";
+    EXPECT_EQ(then.text, got->date.text) << c.why;
+  }
+}
+
+TEST(Facts, NearestMilestoneAndPresentCounts) {
+  const BirthInput in = accepted("19860121", PRESENT);
+  const FutureFacts facts = future_facts(in, PRESENT);
+  ASSERT_TRUE(facts.nearest);
+  for (const Milestone& m : facts.milestones) EXPECT_LE(facts.nearest->second, m.second);
+  EXPECT_GT(facts.nearest->second, second_of(PRESENT));
+  EXPECT_TRUE(facts.started);
+  EXPECT_EQ(facts.counts, 报告计数(in.birth, PRESENT));
+  EXPECT_EQ(facts.birth_lunar.text, "乙丑年腊月十二");
+  const BirthInput tomorrow = accepted("20240302", PRESENT);
+  EXPECT_FALSE(future_facts(tomorrow, PRESENT).started) << "born tomorrow east of the server: no counts yet";
+}
+
+TEST(ServerOptions, ReadWithoutActing) {
+  const struct {
+    std::vector<std::string_view> args;
+    ServerAction action;
+    const char* error;  // a part of the message, for errors
+    const char* why;
+  } cases[] = {
+      {{}, ServerAction::serve, "", "nothing: serve"},
+      {{"--help", "--frobnicate"}, ServerAction::help, "", "help first wins"},
+      {{"--version"}, ServerAction::version, "", "version"},
+      {{"--listen", "127.0.0.1"}, ServerAction::error, "ADDRESS:PORT", "no port"},
+      {{"--listen", "127.0.0.1:65536"}, ServerAction::error, "ADDRESS:PORT", "a port past 65535"},
+      {{"--listen", ":80"}, ServerAction::error, "ADDRESS:PORT", "no host"},
+      {{"--listen"}, ServerAction::error, "missing value '--listen'", "no value"},
+      {{"--threads", "0"}, ServerAction::error, "1 to 256", "no threads"},
+      {{"--threads", "257"}, ServerAction::error, "1 to 256", "too many"},
+      {{"--threads", "two"}, ServerAction::error, "1 to 256", "no number"},
+      {{"--threads", "-1"}, ServerAction::error, "1 to 256", "a sign"},
+      {{"--now", "2024-03-01 10:00:00"}, ServerAction::error, "goes with --render", "--now alone"},
+      {{"--render", "date_time=1", "--now", "2024-02-30 10:00:00"}, ServerAction::error, "YYYY-MM-DD", "no such day"},
+      {{"--render", "date_time=1"}, ServerAction::render, "", "render at the clock"},
+      {{"--frobnicate"}, ServerAction::error, "unknown option", "unknown"},
+  };
+  for (const auto& c : cases) {
+    const ServerOptions o = parse_server_options(c.args);
+    EXPECT_EQ(o.action, c.action) << c.why;
+    EXPECT_NE(o.error.find(c.error), std::string::npos) << c.why << ": " << o.error;
+  }
+  const std::vector<std::string_view> all = {"--listen", "[::1]:0", "--time-zone", "UTC", "--threads", "3",
+                                             "--render", "date_time=19860121", "--now", "2024-03-01 10:00:00"};
+  const ServerOptions o = parse_server_options(all);
+  EXPECT_EQ(o.action, ServerAction::render);
+  EXPECT_EQ(o.host, "::1");
+  EXPECT_EQ(o.port, 0);
+  EXPECT_EQ(o.zone, "UTC");
+  EXPECT_EQ(o.threads, 3u);
+  EXPECT_EQ(o.render, "date_time=19860121");
+  EXPECT_EQ(o.now, PRESENT);
 }
 
 }  // namespace

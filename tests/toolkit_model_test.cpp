@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "text/fatal_error.h"
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/toolkit.h"
 

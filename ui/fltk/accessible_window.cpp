@@ -4,7 +4,7 @@
 #include <FL/x.H>
 
 #include "ui/a11y/accessible_facts.h"
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/fltk/widgets.h"
 
 namespace fltk_ui {

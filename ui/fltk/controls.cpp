@@ -1,4 +1,4 @@
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/fltk/caption_font.h"
 #include "ui/fltk/widgets.h"
 #include "ui/paint_log.h"

@@ -1,6 +1,6 @@
 #include <FL/fl_draw.H>
 
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/fltk/widgets.h"
 
 namespace fltk_ui {

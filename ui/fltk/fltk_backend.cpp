@@ -13,7 +13,7 @@
 
 #include "text/fatal_error.h"
 #include "ui/assets.h"
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/fltk/caption_font.h"
 #include "ui/fltk/widgets.h"
 #include "ui/picture.h"

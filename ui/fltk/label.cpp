@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/caption_log.h"
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/fltk/widgets.h"
 
 namespace fltk_ui {

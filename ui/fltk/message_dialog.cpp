@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/fltk/caption_font.h"
 #include "ui/fltk/widgets.h"
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "ui/codepage.h"
+#include "text/codepage.h"
 #include "ui/toolkit.h"
 
 namespace {

@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "text/codepage.h"
 #include "ui/design.h"
 
-// Code page 936 to UTF-16 and back ('?' for what 936 cannot hold), whatever
-// the system's code page; UTF-16 to UTF-8 for the logs.
-std::wstring wide(std::string_view cp936);
-std::string narrow(std::wstring_view w);
-std::string utf8(std::wstring_view w);
+// Short names for the conversions the backend makes at every call: code page
+// 936 to UTF-16 and back, whatever the system's code page; UTF-16 to UTF-8 for the logs.
+inline std::wstring wide(std::string_view cp936) { return utf16_from_cp936(cp936); }
+inline std::string narrow(std::wstring_view w) { return cp936_from_utf16(w); }
+inline std::string utf8(std::wstring_view w) { return utf8_from_utf16(w); }
 std::wstring window_text(HWND hwnd);
 
 COLORREF colorref(Colour c);

@@ -1,0 +1,106 @@
+#include "text/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/codepage_cases.h"
+
+namespace {
+
+void expect_case(const Converted& got, const CodepageCase& c) {
+  EXPECT_EQ(got.text, c.want) << c.why;
+  EXPECT_EQ(got.unconverted, c.unconverted) << c.why;
+}
+
+TEST(CodepageToUtf8, CutAndBadBytesMarkedOnce) {
+  for (const CodepageCase& c : TO_UTF8_CASES) expect_case(convert_to_utf8(c.in), c);
+}
+
+TEST(CodepageToCp936, InvisibleCharactersNeverDropped) {
+  for (const CodepageCase& c : TO_CP936_CASES) expect_case(convert_to_cp936(c.in), c);
+}
+
+std::string utf8_of(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// Every double-byte code either converts and comes back, or is one mark.
+TEST(CodepageRoundTrip, EveryDoubleByteCode) {
+  std::string all_cp936, all_utf8;
+  int converted = 0;
+  for (int lead = 0x81; lead <= 0xFE; ++lead) {
+    for (int trail = 0x40; trail <= 0xFE; ++trail) {
+      if (trail == 0x7F) continue;
+      const std::string code{static_cast<char>(lead), static_cast<char>(trail)};
+      const Converted got = convert_to_utf8(code);
+      if (got.exact()) {
+        ASSERT_EQ(convert_to_cp936(got.text).text, code) << lead << " " << trail;
+        all_cp936 += code;
+        all_utf8 += got.text;
+        ++converted;
+      } else {
+        ASSERT_EQ(got.text, "\xEF\xBF\xBD") << lead << " " << trail;
+        ASSERT_EQ(got.unconverted, 1u);
+      }
+    }
+  }
+  EXPECT_GT(converted, 21000) << "GBK has some 21,886 characters";
+  // The whole at once gives what the characters give one by one.
+  EXPECT_EQ(convert_to_utf8(all_cp936).text, all_utf8);
+  EXPECT_EQ(convert_to_cp936(all_utf8).text, all_cp936);
+}
+
+// Every character of the Basic Multilingual Plane either converts and comes
+// back, or is one "?": nothing vanishes.
+TEST(CodepageRoundTrip, EveryBmpCharacter) {
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    const std::string utf8 = utf8_of(c);
+    const Converted got = convert_to_cp936(utf8);
+    if (got.exact()) {
+      ASSERT_FALSE(got.text.empty()) << std::hex << static_cast<unsigned>(c);
+      ASSERT_EQ(convert_to_utf8(got.text).text, utf8) << std::hex << static_cast<unsigned>(c);
+    } else {
+      ASSERT_EQ(got.text, "?") << std::hex << static_cast<unsigned>(c);
+      ASSERT_EQ(got.unconverted, 1u);
+    }
+  }
+}
+
+TEST(CodepageCharacterLength, Boundaries) {
+  struct {
+    const char* text;
+    std::size_t size, i, cp936, utf8;
+    const char* why;
+  } cases[] = {
+      {"a", 1, 0, 1, 1, "ASCII"},
+      {"\xD6\xD0", 2, 0, 2, 1, "a double-byte character; no UTF-8 lead"},
+      {"\xD6", 1, 0, 1, 1, "a lead byte at the end"},
+      {"\x81\x7F", 2, 0, 1, 1, "0x7F is no trail byte"},
+      {"\x81\x40", 2, 0, 2, 1, "0x40 is the first trail byte"},
+      {"\xE4\xB8\xAD", 3, 0, 2, 3, "a whole three-byte sequence"},
+      {"\xE4\xB8", 2, 0, 2, 2, "cut short: the bytes it has"},
+      {"\xF0\x9F\x98\x80", 4, 0, 2, 4, "four bytes"},
+      {"\xF5\x80", 2, 0, 2, 1, "0xF5 starts no sequence"},
+      {"x\xC3\xA9", 3, 1, 2, 2, "from the middle"},
+  };
+  for (const auto& c : cases) {
+    const std::string_view s(c.text, c.size);
+    EXPECT_EQ(cp936_character_length(s, c.i), c.cp936) << c.why;
+    EXPECT_EQ(utf8_character_length(s, c.i), c.utf8) << c.why;
+  }
+}
+
+}  // namespace
