@@ -4,10 +4,10 @@
 set -euo pipefail
 
 declare -A GROUP=(
-  [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev libfltk1.3-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig libcpp-httplib-dev libicu-dev"
-  [run]="xdg-utils"
+  [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev libfltk1.3-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig libcpp-httplib-dev libicu-dev libatk1.0-dev libatk-bridge2.0-dev libdbus-1-dev"
+  [run]="xdg-utils libatk-bridge2.0-0"
   [package]="dpkg-dev file"
-  [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux"
+  [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux dbus dbus-bin at-spi2-core orca speech-dispatcher python3-pyatspi python3-gi strace"
   # The web page's tests and benchmark: nginx in front, chromium as the browser
   # (driven from Node.js), wrk for load, systemd-analyze and strace for the unit.
   [web]="nginx-light chromium wrk curl openssl ca-certificates systemd strace"
