@@ -13,23 +13,7 @@ work=$(mktemp -d)
 start_x
 trap 'stop_x; rm -rf "$work"' EXIT
 private_session "$work"
-
-# speech-dispatcher's generic module, writing each utterance to a file;
-# its sound goes to libao's null driver, as there is no sound card.
-mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher/modules"
-cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<CONF
-AddModule "capture" "sd_generic" "capture.conf"
-DefaultModule capture
-AudioOutputMethod "libao"
-CONF
-echo "default_driver=null" >"$HOME/.libao"
-cat >"$XDG_CONFIG_HOME/speech-dispatcher/modules/capture.conf" <<CONF
-GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >> $work/spoken.txt"
-AddVoice "en" "MALE1" "en"
-AddVoice "zh" "MALE1" "zh"
-GenericLanguage "en" "en" "utf-8"
-GenericLanguage "zh" "zh" "utf-8"
-CONF
+capture_speech "$work/spoken.txt"
 
 timeout 240 dbus-run-session -- bash "$here/orca_session.sh" "$1" "$work" >"$work/session.txt" 2>&1
 spoken=$work/spoken.txt
