@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The screen reader figures of bench/desktop_bench.sh --a11y (see there).
-# --compare NEW OLD [SECONDS]: the whole comparison; --flow runs inside it.
+# --compare NEW OLD [SECONDS] [ROUNDS]: the whole comparison; --flow runs inside it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source tests/x11/lib.sh
 source tests/a11y/session.sh
 
-# One program in one condition, in the current session: prints
-# "cpu_ms_per_tick own_ms_per_tick wakeups_per_s threads peak_kB".
+# One program in one condition, in the current session: writes
+# "cpu_ms_per_tick own_ms_per_tick wakeups_per_s threads peak_kB" to WORK/result
+# (the session's services print to standard output).
 flow() {  # flow PROGRAM CONDITION SECONDS XVFB_PID WORK
   local program=$1 condition=$2 seconds=$3 xvfb=$4 work=$5 pid win
   case $condition in
@@ -41,7 +42,7 @@ flow() {  # flow PROGRAM CONDITION SECONDS XVFB_PID WORK
   c1=$(cpu "$pid") x1=$(cpu "$xvfb") w1=$(wakeups "$pid")
   awk -v c="$((c1 - c0))" -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v s="$seconds" \
       -v t="$(ls "/proc/$pid/task" | wc -l)" -v m="$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")" \
-      'BEGIN {printf "%.3f %.3f %.1f %d %d\n", (c + x) / 1e6 / s, c / 1e6 / s, w / s, t, m}'
+      'BEGIN {printf "%.3f %.3f %.1f %d %d\n", (c + x) / 1e6 / s, c / 1e6 / s, w / s, t, m}' >"$work/result"
   kill "$pid"
   wait "$pid" 2>/dev/null
 }
@@ -59,6 +60,7 @@ fi
 new=$(realpath "$2")
 old=$(realpath "$3")
 seconds=${4:-60}
+rounds=${5:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 run_one() {  # run_one PROGRAM CONDITION OUT
@@ -72,19 +74,29 @@ run_one() {  # run_one PROGRAM CONDITION OUT
     if [[ $2 == none ]]; then
       flow "$1" none "$seconds" "$XVFB_PID" "$dir"
     else
-      dbus-run-session -- bash "$0" --flow "$1" "$2" "$seconds" "$XVFB_PID" "$dir" 2>/dev/null
+      dbus-run-session -- bash "$0" --flow "$1" "$2" "$seconds" "$XVFB_PID" "$dir"
     fi
-  ) >"$3" 2>/dev/null
+  ) >/dev/null 2>&1
+  cp "$dir/result" "$3" 2>/dev/null || : >"$3"
 }
-printf '%-26s %-9s %10s %10s %9s %8s %10s\n' condition program "ms/tick" "own ms" "wakeup/s" threads "peak kB"
+median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+for round in $(seq "$rounds"); do
+  for condition in none bus orca; do
+    run_one "$new" "$condition" "$work/new" &
+    run_one "$old" "$condition" "$work/old" &
+    wait
+    for who in new old; do
+      read -r line <"$work/$who" && echo "$condition $who $line" >>"$work/all"
+    done
+  done
+done
+echo "medians of $rounds rounds, $seconds s on the result page each; new: $new, old: $old"
+printf '%-24s %-4s %9s %9s %9s %8s %9s\n' condition prog "ms/tick" "own ms" "wakeup/s" threads "peak kB"
 for condition in none bus orca; do
-  run_one "$new" "$condition" "$work/new" &
-  run_one "$old" "$condition" "$work/old" &
-  wait
   for who in new old; do
-    read -r tick own wake threads peak <"$work/$who" || continue
-    printf '%-26s %-9s %10s %10s %9s %8s %10s\n' \
+    col() { awk -v c="$condition" -v w="$who" -v k="$1" '$1 == c && $2 == w {print $k}' "$work/all" | median; }
+    printf '%-24s %-4s %9s %9s %9s %8s %9s\n' \
       "$(case $condition in none) echo "no session bus" ;; bus) echo "bus, accessibility off" ;; orca) echo "Orca running" ;; esac)" \
-      "$who" "$tick" "$own" "$wake" "$threads" "$peak"
+      "$who" "$(col 3)" "$(col 4)" "$(col 5)" "$(col 6)" "$(col 7)"
   done
 done

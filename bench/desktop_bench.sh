@@ -12,8 +12,9 @@
 # on the message box, then CPU_SECONDS on the result page), each in its own X
 # server and session, under three conditions: no session bus at all; a
 # session bus and accessibility bus with no reader (accessibility off); Orca
-# running. Peak memory, CPU per tick with the X server, threads, wake-ups.
-# Usage: bench/desktop_bench.sh --a11y [QUILLORA] [OTHER] [CPU_SECONDS]
+# running. Peak memory, CPU per tick with the X server, threads, wake-ups:
+# medians of ROUNDS rounds.
+# Usage: bench/desktop_bench.sh --a11y QUILLORA OTHER [CPU_SECONDS] [ROUNDS]
 set -uo pipefail
 cd "$(dirname "$0")/.."
 if [[ ${1:-} == --a11y ]]; then

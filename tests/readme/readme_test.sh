@@ -57,8 +57,8 @@ check "the install line works right after the run command" eq "$code" 0
 ((code == 0)) || cat "$work/install.txt"
 id=com.quillora.Quillora
 for f in bin/quillora share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man1/quillora.1.gz \
-         share/doc/quillora/copyright; do
-  check "installed $f" test -f "$work/prefix/$f"
+         share/doc/quillora/copyright lib/*/quillora/a11y-status.so lib/*/quillora/a11y-atk.so; do
+  check "installed $f" test -f "$(echo "$work/prefix/"$f)"
 done
 for size in 16 24 32 48 64 72 96 128 256; do
   check "icon ${size}x${size}" eq "$(identify -format '%wx%h' "$work/prefix/share/icons/hicolor/${size}x${size}/apps/$id.png")" "${size}x${size}"
@@ -86,11 +86,12 @@ documented "sudo apt remove quillora"
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
 for f in ./usr/bin/quillora ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/quillora.1.gz \
-         ./usr/share/doc/quillora/copyright; do
+         ./usr/share/doc/quillora/copyright ./usr/lib/x86_64-linux-gnu/quillora/a11y-atk.so \
+         ./usr/lib/x86_64-linux-gnu/quillora/a11y-status.so; do
   check "the package holds $f" grep -qxF "$f" "$work/contents.txt"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in fonts-noto-cjk xdg-utils libfltk1.3 libpng16-16 libc6; do
+for dep in fonts-noto-cjk xdg-utils libfltk1.3 libpng16-16 libc6 libatk-bridge2.0-0; do
   check "Depends names $dep" grep -q "\b$dep\b" <<<"$depends"
 done
 lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1
