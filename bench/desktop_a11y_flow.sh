@@ -16,6 +16,7 @@ flow() {  # flow PROGRAM CONDITION SECONDS XVFB_PID WORK
     orca)
       /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 &
       speech-dispatcher -s -t 0 >/dev/null 2>&1 &
+      trap "kill $! 2>/dev/null" EXIT  # it would outlive the session bus
       ;;
   esac
   sleep 1
@@ -25,6 +26,7 @@ flow() {  # flow PROGRAM CONDITION SECONDS XVFB_PID WORK
   LC_ALL=C.UTF-8 xdotool windowfocus --sync "$win"
   if [[ $condition == orca ]]; then
     orca -u "$work/orca-settings" >/dev/null 2>&1 &
+    trap "kill -9 $! 2>/dev/null; $(trap -p EXIT | sed "s/^trap -- '//; s/' EXIT$//")" EXIT
     sleep 5
   fi
   xdotool type --delay 150 19900615

@@ -8,7 +8,10 @@ program=$1 work=$2
 spoken=$work/spoken.txt
 source "$(dirname "$0")/../x11/lib.sh"
 /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 &
+# speech-dispatcher outlives the session bus: it ends with this script.
 speech-dispatcher -s -t 0 &
+speechd=$!
+trap 'kill "$speechd" 2>/dev/null; [[ -n ${orca:-} ]] && kill -9 "$orca" 2>/dev/null' EXIT
 sleep 1
 "$program" &
 pid=$!
@@ -39,5 +42,8 @@ step back_page; xdotool key Tab; sleep 1; xdotool key space
 step to_box; xdotool key Tab; sleep 1; xdotool key Tab
 step refused; xdotool key ctrl+a BackSpace; xdotool type --delay 150 1990; sleep 1; xdotool key Tab; sleep 1; xdotool key space
 step end
+# Orca says goodbye on SIGTERM, but may then wait forever for the buses
+# that go with the session: it is stopped for good with the script.
 kill "$orca" "$pid"
 wait "$pid" 2>/dev/null
+sleep 1
