@@ -6,8 +6,20 @@
 #   its X server (schedstat), and resident memory over MEMORY_SECONDS.
 # Usage: bench/desktop_bench.sh [QUILLORA] [RUNS] [CPU_SECONDS] [MEMORY_SECONDS]
 # On a scaled screen: BENCH_SCREEN=2560x1600 QUILLORA_SCALE=2 bench/desktop_bench.sh ...
+#
+# With --a11y, what screen readers cost instead: QUILLORA beside OTHER (another
+# build, say main's) in the user's flow (a typed date, Space on 开始计算, Enter
+# on the message box, then CPU_SECONDS on the result page), each in its own X
+# server and session, under three conditions: no session bus at all; a
+# session bus and accessibility bus with no reader (accessibility off); Orca
+# running. Peak memory, CPU per tick with the X server, threads, wake-ups:
+# medians of ROUNDS rounds.
+# Usage: bench/desktop_bench.sh --a11y QUILLORA OTHER [CPU_SECONDS] [ROUNDS]
 set -uo pipefail
 cd "$(dirname "$0")/.."
+if [[ ${1:-} == --a11y ]]; then
+  exec bash bench/desktop_a11y_flow.sh --compare "${@:2}"
+fi
 program=$(realpath "${1:-build/app/quillora}")
 runs=${2:-11}
 cpu_seconds=${3:-60}

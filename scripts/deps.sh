@@ -6,12 +6,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
 declare -A GROUP=(
-  [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev libfltk1.3-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig libicu-dev"
+  [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev libfltk1.3-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig libicu-dev libatk1.0-dev libatk-bridge2.0-dev libdbus-1-dev"
   # The web page's server alone (cmake -DQUILLORA_DESKTOP=OFF), as a site's server builds it.
   [server]="cmake make g++ pkg-config libicu-dev"
-  [run]="xdg-utils"
+  [run]="xdg-utils libatk-bridge2.0-0"
   [package]="dpkg-dev file"
-  [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang-14 libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux"
+  [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang-14 libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux dbus dbus-bin at-spi2-core orca speech-dispatcher python3-pyatspi python3-gi strace"
   # The web page's tests and benchmark: nginx in front, chromium as the browser
   # (driven from Node.js), wrk for load, systemd-analyze and strace for the unit,
   # python3 for many slow or held connections at once.

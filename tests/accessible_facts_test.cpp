@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_fixture.h"
+#include "ui/a11y/accessibility.h"
 #include "ui/a11y/accessible_facts.h"
 
 namespace {
@@ -57,6 +58,26 @@ TEST_F(AccessibleFactsTest, ReadingOrderLeavesOutPicturesAndTimer) {
   for (std::size_t i = 1; i < order.size(); ++i) {
     EXPECT_LE(model->client_rect(order[i - 1]).top, model->client_rect(order[i]).top);
   }
+}
+
+// Only a bus to connect to may be used: libdbus would start a bus for any other.
+TEST(BusAddress, NeverOneThatLaunches) {
+  const struct {
+    const char* address;
+    bool usable;
+  } cases[] = {
+      {nullptr, false},                                            // no session bus
+      {"", false},                                                 // set but empty
+      {"unix:path=/run/user/1000/bus", true},                      // systemd's user bus
+      {"unix:abstract=/tmp/dbus-XXXX,guid=0123", true},           // dbus-run-session's
+      {"tcp:host=localhost,port=1234", true},
+      {"autolaunch:", false},                                      // would start dbus-launch
+      {"unix:path=/run/user/1000/bus;autolaunch:", false},        // a launcher as the fallback
+      {"unixexec:path=/bin/sh", false},                            // would run a program
+      {"launchd:env=DBUS_LAUNCHD_SESSION_BUS_SOCKET", false},
+      {"garbage", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(a11y::bus_address_usable(c.address), c.usable) << (c.address ? c.address : "(unset)");
 }
 
 }  // namespace

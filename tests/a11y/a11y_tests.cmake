@@ -5,7 +5,9 @@ if(TARGET quillora AND TARGET a11y-atk)
   add_test(NAME a11y.tree COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/tree_test.sh $<TARGET_FILE:quillora>
                                   $<TARGET_FILE:quillora-headless>)
   add_test(NAME a11y.start COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/start_test.sh $<TARGET_FILE:quillora>)
-  set_tests_properties(a11y.tree a11y.start PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 240 SKIP_RETURN_CODE 77)
+  add_test(NAME a11y.orca COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/orca_test.sh $<TARGET_FILE:quillora>)
+  set_tests_properties(a11y.tree a11y.start a11y.orca PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300
+                       SKIP_RETURN_CODE 77)
 endif()
 # The backend tells accessibility what changed and no more: ATK stays in its module.
 add_test(NAME a11y.backend_without_atk

@@ -19,3 +19,23 @@ need_a11y_tools() {  # need_a11y_tools TOOL...
   done
   /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "skipped: python3-pyatspi is not installed"; exit 77; }
 }
+
+# speech-dispatcher's generic module writing each utterance to FILE, its
+# sound going to libao's null driver (there is no sound card). Call after
+# private_session.
+capture_speech() {  # capture_speech FILE
+  mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher/modules"
+  cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<CONF
+AddModule "capture" "sd_generic" "capture.conf"
+DefaultModule capture
+AudioOutputMethod "libao"
+CONF
+  cat >"$XDG_CONFIG_HOME/speech-dispatcher/modules/capture.conf" <<CONF
+GenericExecuteSynth "printf '%s\\\\n' \'\$DATA\' >> $1"
+AddVoice "en" "MALE1" "en"
+AddVoice "zh" "MALE1" "zh"
+GenericLanguage "en" "en" "utf-8"
+GenericLanguage "zh" "zh" "utf-8"
+CONF
+  echo "default_driver=null" >"$HOME/.libao"
+}

@@ -31,6 +31,18 @@ check "no session bus: no process started (the only execve is the program's own)
 check "no session bus: no socket other than the X server's" \
   test -z "$(grep 'connect(' "$work/trace" | grep -v 'X11-unix')"
 
+# A session bus address that is broken or would launch a bus: the program
+# starts as with none.
+for address in 'unix:path=/nonexistent/bus' 'autolaunch:'; do
+  DBUS_SESSION_BUS_ADDRESS=$address strace -f -qq -e trace=execve -o "$work/trace" "$1" &
+  pid=$!
+  check "session bus '$address': the window appears" test -n "$(wait_for_window '^Quillora$' 20)"
+  kill "$(pgrep -P "$pid" -x quillora || echo "$pid")"
+  wait "$pid" 2>/dev/null
+  check "session bus '$address': no process started" eq "$(grep -c 'execve(' "$work/trace")" 1
+  poll 10 no_window '^Quillora$'
+done
+
 dbus-run-session -- /usr/bin/python3 "$here/start_check.py" "$1" 2>"$work/stderr" || FAILURES=$((FAILURES + 1))
 grep -v 'fd limit\|Activating service\|Successfully activated\|SpiRegistry daemon' "$work/stderr" >&2
 exit $((FAILURES > 0))

@@ -170,11 +170,12 @@ fdeb=$dir/dist/quillora-future_${version}_amd64.deb
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
 for f in ./usr/bin/quillora ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/quillora.1.gz \
-         ./usr/share/doc/quillora/copyright; do
+         ./usr/share/doc/quillora/copyright ./usr/lib/x86_64-linux-gnu/quillora/a11y-atk.so \
+         ./usr/lib/x86_64-linux-gnu/quillora/a11y-status.so; do
   check "the package holds $f" grep -qxF "$f" "$work/contents.txt"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in fonts-noto-cjk xdg-utils libfltk1.3 libpng16-16 libc6; do
+for dep in fonts-noto-cjk xdg-utils libfltk1.3 libpng16-16 libc6 libatk-bridge2.0-0; do
   check "Depends names $dep" grep -q "\b$dep\b" <<<"$depends"
 done
 lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1

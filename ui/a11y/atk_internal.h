@@ -34,6 +34,7 @@ struct Tree {
   AtkObject* dialog = nullptr;
   std::vector<AtkObject*> dialog_children;     // the text, then the buttons
   std::map<const AtkObject*, std::string> names;  // keeps each returned name alive
+  std::map<const AtkObject*, std::string> descriptions;
 };
 Tree& tree();
 

@@ -75,6 +75,10 @@ class Bridge final : public a11y::Listener {
  private:
   static void check_layout(void* self);
   void state(AtkObject* object, AtkStateType s, bool on) { atk_object_notify_state_change(object, s, on); }
+  void set_showing(AtkObject* object, bool on) {
+    state(object, ATK_STATE_SHOWING, on);
+    state(object, ATK_STATE_VISIBLE, on);
+  }
   Tree& t_ = tree();
   int focus_ = -1;
   bool layout_due_ = false;
@@ -122,15 +126,17 @@ void Bridge::text_changed(int id) {
   if (now.text != before.text) announce_text_change(object, before.text, now.text);
   if (now.name != before.name) g_object_notify(G_OBJECT(object), "accessible-name");
   if (now.caret != before.caret && now.caret >= 0) g_signal_emit_by_name(object, "text-caret-moved", now.caret);
-  // A message line is announced each time it is given something to say,
-  // the same sentence again included: it shows again.
-  if (now.role == a11y::Role::notification && !now.text.empty()) {
-    if (before.showing) state(object, ATK_STATE_SHOWING, false);
-    state(object, ATK_STATE_SHOWING, true);
-  } else if (now.showing != before.showing) {
-    state(object, ATK_STATE_SHOWING, now.showing);
+  before.text = now.text;
+  before.name = now.name;
+  before.caret = now.caret;
+  // A message line is announced each time it is given something to say, the
+  // same sentence again included: it shows again. Other controls show and
+  // hide with the pages, looked at once the layout settles.
+  if (now.role == a11y::Role::notification) {
+    if (before.showing) set_showing(object, false);
+    if (now.showing) set_showing(object, true);
+    before.showing = now.showing;
   }
-  before = now;
   glib_loop::poke();
 }
 
@@ -155,10 +161,7 @@ void Bridge::check_layout(void* self) {
   for (int id : b->t_.order) {
     const a11y::ControlFacts now = b->t_.host->control(id);
     a11y::ControlFacts& before = b->t_.told[id];
-    if (now.showing != before.showing) {
-      b->state(b->t_.controls[id], ATK_STATE_SHOWING, now.showing);
-      b->state(b->t_.controls[id], ATK_STATE_VISIBLE, now.showing);
-    }
+    if (now.showing != before.showing) b->set_showing(b->t_.controls[id], now.showing);
     before.showing = now.showing;
     before.box = now.box;
   }
@@ -201,6 +204,7 @@ void Bridge::dialog_closed() {
   t_.dialog_children.clear();
   atk_object_notify_state_change(dialog, ATK_STATE_DEFUNCT, TRUE);
   t_.names.erase(dialog);
+  t_.descriptions.erase(dialog);
   g_object_unref(dialog);
   state(t_.frame, ATK_STATE_ACTIVE, true);
   g_signal_emit_by_name(t_.frame, "activate");

@@ -40,6 +40,12 @@ const gchar* keep_name(AtkObject* object, std::string name) {
   return kept.c_str();
 }
 
+const gchar* keep_description(AtkObject* object, std::string text) {
+  std::string& kept = tree().descriptions[object];
+  kept = valid(std::move(text));
+  return kept.c_str();
+}
+
 const gchar* node_name(AtkObject* object) {
   const Node* n = node_of(object);
   const a11y::DialogFacts* d = dialog_facts();
@@ -53,6 +59,13 @@ const gchar* node_name(AtkObject* object) {
       return keep_name(object, d && n->id < static_cast<int>(d->buttons.size()) ? d->buttons[n->id] : "");
   }
   return "";
+}
+
+// The message box is described by its text, as readers read a dialog's
+// description when it opens.
+const gchar* node_description(AtkObject* object) {
+  const a11y::DialogFacts* d = dialog_facts();
+  return node_of(object)->kind == Kind::dialog && d != nullptr ? keep_description(object, d->text) : nullptr;
 }
 
 gint n_children(AtkObject* object) { return static_cast<gint>(children_of(node_of(object)).size()); }
@@ -126,6 +139,7 @@ AtkAttributeSet* attributes(AtkObject*) {
 void node_class_init(gpointer klass, gpointer) {
   auto* c = ATK_OBJECT_CLASS(klass);
   c->get_name = node_name;
+  c->get_description = node_description;
   c->get_n_children = n_children;
   c->ref_child = ref_child;
   c->get_index_in_parent = index_in_parent;
