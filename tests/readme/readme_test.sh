@@ -64,8 +64,8 @@ install_line() {  # install_line DIR TAG PREFIX
   local dir=$1 tag=$2 prefix=$3 f
   check "$tag: the install line works" in_folder "$dir" "$tag-install" cmake --install build --prefix "$prefix"
   for f in bin/quillora share/applications/$id.desktop share/metainfo/$id.metainfo.xml share/man/man1/quillora.1.gz \
-           share/doc/quillora/copyright; do
-    check "$tag: installed $f" test -f "$prefix/$f"
+           share/doc/quillora/copyright lib/*/quillora/a11y-status.so lib/*/quillora/a11y-atk.so; do
+    check "$tag: installed $f" test -f "$(echo "$prefix/"$f)"
   done
   # The web page's server is for the site that runs it: its package brings it,
   # a plain install of the desktop program does not.
