@@ -107,7 +107,8 @@ port=$(free_port)
 LISTEN_PID=1 LISTEN_FDS=1 "$server" --listen "127.0.0.1:$port" >"$work/other.log" 2>&1 &
 other=$!
 wait_for_port "$port" 10
-check "variables naming another process are ignored: --listen is used" grep -q "127.0.0.1:$port" "$work/other.log"
+# The port opens a moment before the line that says so is written.
+check "variables naming another process are ignored: --listen is used" poll 5 grep -q "127.0.0.1:$port" "$work/other.log"
 kill -TERM "$other"
 wait "$other"
 bash -c 'export LISTEN_PID=$$ LISTEN_FDS=2; exec "$0" --listen 127.0.0.1:0' "$server" >/dev/null 2>"$work/two.err" 3</dev/null 4</dev/null
