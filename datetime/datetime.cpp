@@ -134,8 +134,10 @@ DateTime datetime_of_day(std::int64_t day, std::int32_t second_of_day) noexcept 
 }
 
 DateTime datetime_of_second(std::int64_t second) noexcept {
-  const std::int64_t day = floor_div(second, SECONDS_PER_DAY);
-  return datetime_of_day(day, static_cast<std::int32_t>(second - day * SECONDS_PER_DAY));  // [0, 86399]
+  // The remainder, not second - day * 86400: that product overflows near INT64_MIN.
+  const std::int64_t rest = second % SECONDS_PER_DAY;  // (-86400, 86400)
+  const auto of_day = static_cast<std::int32_t>(rest < 0 ? rest + SECONDS_PER_DAY : rest);  // [0, 86399]
+  return datetime_of_day(floor_div(second, SECONDS_PER_DAY), of_day);
 }
 
 WallClock wall_clock_of_second(std::int64_t second) noexcept {
