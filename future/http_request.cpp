@@ -2,8 +2,6 @@
 
 namespace {
 
-// The request line's method and target can be long only by the target.
-constexpr std::size_t MAX_REQUEST_LINE = MAX_TARGET_BYTES + 32;
 constexpr std::size_t MAX_CONTENT_LENGTH_DIGITS = 18;  // fits std::uint64_t with room
 
 HeadParse refuse(int status) {
@@ -60,20 +58,37 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-enum class LineEnd { none, crlf, bad };
+enum class LineEnd { none, crlf, bad, too_long };
 
-// The line starting at pos ends in CRLF at `end` (the LF). A CR anywhere else
-// or a bare LF is bad: such a line would be read differently elsewhere.
-LineEnd find_line(std::string_view bytes, std::size_t pos, std::size_t& end) {
-  const std::size_t lf = bytes.find('\n', pos);
-  const std::string_view line = bytes.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
-  const std::size_t cr = line.find('\r');
-  if (lf == std::string_view::npos) {
-    return cr != std::string_view::npos && cr + 1 < line.size() ? LineEnd::bad : LineEnd::none;
+// The line starting at pos, which with its CRLF may take `room` bytes: it ends
+// in CRLF at `end` (the LF), or is still arriving, or is bad (a CR not before
+// the LF, or a bare LF: such a line would be read differently elsewhere), or
+// too long. The verdict is the one its bytes would get one at a time, so it
+// never depends on how they were cut into reads.
+LineEnd find_line(std::string_view bytes, std::size_t pos, std::size_t room, std::size_t& end) {
+  const std::string_view w = bytes.substr(pos, room + 1);
+  const std::size_t lf = w.find('\n');
+  // The usual cases first: a whole line with room to spare, or the start of one.
+  if (lf != std::string_view::npos) {
+    if (lf > 0 && w[lf - 1] == '\r' && lf + 1 <= room && w.substr(0, lf - 1).find('\r') == std::string_view::npos) {
+      end = pos + lf;
+      return LineEnd::crlf;
+    }
+  } else if (w.size() + 2 <= room && w.find('\r') == std::string_view::npos) {
+    return LineEnd::none;
   }
-  if (line.empty() || cr != line.size() - 1) return LineEnd::bad;
-  end = lf;
-  return LineEnd::crlf;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    const char c = w[i];
+    const bool after_cr = i > 0 && w[i - 1] == '\r';
+    if ((c == '\n') != after_cr) return LineEnd::bad;
+    // Room for this byte and for what must still follow it: the CR and the LF.
+    if (i + (c == '\n' ? 1 : c == '\r' ? 2 : 3) > room) return LineEnd::too_long;
+    if (c == '\n') {
+      end = pos + i;
+      return LineEnd::crlf;
+    }
+  }
+  return LineEnd::none;
 }
 
 // "GET /path?query HTTP/1.1" into head; 0 when it is sound, else the status.
@@ -93,12 +108,20 @@ int read_request_line(std::string_view line, RequestHead& head) {
   }
   if (version[5] != '1') return 505;
   head.http10 = version[7] == '0';
-  // The absolute form ("http://host/path"), which a server must take too.
+  // The absolute form ("http://host/path"), which a server must take too. The
+  // host ends at the first "/", "?" or "#": what follows a "?" is the query of
+  // the path "/", and a fragment is no part of a request.
   const std::size_t scheme = target.find("://");
   if (target.front() != '/' && scheme != std::string_view::npos &&
       (same_ci(target.substr(0, scheme), "http") || same_ci(target.substr(0, scheme), "https"))) {
-    const std::size_t slash = target.find('/', scheme + 3);
-    target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
+    const std::size_t host_end = target.find_first_of("/?#", scheme + 3);
+    if (host_end == std::string_view::npos || target[host_end] != '/') {
+      head.path = "/";
+      head.query = host_end != std::string_view::npos && target[host_end] == '?' ? target.substr(host_end + 1)
+                                                                                   : std::string_view{};
+      return 0;
+    }
+    target = target.substr(host_end);
   }
   if (target.front() != '/') return 400;
   const std::size_t question = target.find('?');
@@ -171,9 +194,13 @@ HeadParse parse_request_head(std::string_view bytes) {
   // A client may send an empty line before the request; it is skipped.
   while (bytes.substr(pos, 2) == "\r\n" && pos < MAX_HEAD_BYTES) pos += 2;
   std::size_t end = 0;
-  switch (find_line(bytes, pos, end)) {
+  // The request line within its own limit and the head's; the nearer one names the status.
+  const std::size_t head_room = MAX_HEAD_BYTES - pos;
+  const bool line_nearer = MAX_REQUEST_LINE + 2 <= head_room;
+  switch (find_line(bytes, pos, line_nearer ? MAX_REQUEST_LINE + 2 : head_room, end)) {
     case LineEnd::bad: return refuse(400);
-    case LineEnd::none: return bytes.size() - pos > MAX_REQUEST_LINE ? refuse(414) : HeadParse{};
+    case LineEnd::too_long: return refuse(line_nearer ? 414 : 431);
+    case LineEnd::none: return HeadParse{};
     case LineEnd::crlf: break;
   }
   HeadParse p;
@@ -181,12 +208,12 @@ HeadParse parse_request_head(std::string_view bytes) {
   pos = end + 1;
   Fields fields;
   for (std::size_t count = 0;; ++count) {
-    switch (find_line(bytes, pos, end)) {
+    switch (find_line(bytes, pos, MAX_HEAD_BYTES - pos, end)) {
       case LineEnd::bad: return refuse(400);
-      case LineEnd::none: return bytes.size() > MAX_HEAD_BYTES ? refuse(431) : HeadParse{};
+      case LineEnd::too_long: return refuse(431);
+      case LineEnd::none: return HeadParse{};
       case LineEnd::crlf: break;
     }
-    if (end >= MAX_HEAD_BYTES) return refuse(431);
     const std::string_view line = bytes.substr(pos, end - 1 - pos);
     pos = end + 1;
     if (line.empty()) break;

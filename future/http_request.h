@@ -8,6 +8,8 @@
 #include <string_view>
 
 inline constexpr std::size_t MAX_TARGET_BYTES = 8192;  // a longer target is 414
+// The request line without its CRLF: method and target can be long only by the target.
+inline constexpr std::size_t MAX_REQUEST_LINE = MAX_TARGET_BYTES + 32;
 inline constexpr std::size_t MAX_HEAD_BYTES = 16384;   // request line and headers; more is 431
 inline constexpr std::size_t MAX_HEADERS = 64;         // more header lines are 431
 inline constexpr std::uint64_t MAX_BODY_BYTES = 1024;  // the page reads no body; a larger one is 413

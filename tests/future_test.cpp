@@ -452,6 +452,13 @@ TEST(RequestHead, ConnectionAndTargetForms) {
       {"\r\nGET /a?b?c HTTP/1.1\r\nHost: h\r\n\r\n", "/a", "b?c", true, "an empty line first; a second ? is the query's"},
       {"GET http://h/a?x=1 HTTP/1.1\r\nHost: h\r\n\r\n", "/a", "x=1", true, "the absolute form"},
       {"GET http://h HTTP/1.1\r\nHost: h\r\n\r\n", "/", "", true, "the absolute form without a path"},
+      {"GET http://www.quillora.com?x=/quillora/future.php HTTP/1.1\r\nHost: h\r\n\r\n", "/",
+       "x=/quillora/future.php", true, "the host ends at a ?: the rest is the query of /"},
+      {"GET http://h?date_time=19860121 HTTP/1.1\r\nHost: h\r\n\r\n", "/", "date_time=19860121", true,
+       "the absolute form keeps its query"},
+      {"GET HTTP://h#/quillora/future.php HTTP/1.1\r\nHost: h\r\n\r\n", "/", "", true,
+       "the host ends at a #: a fragment is no path"},
+      {"GET https://u@h/a/b?c HTTP/1.1\r\nHost: h\r\n\r\n", "/a/b", "c", true, "the path after the host"},
   };
   for (const auto& c : cases) {
     const HeadParse p = parse_request_head(c.bytes);
@@ -485,6 +492,55 @@ TEST(RequestHead, RefusedAsSoonAsProvenBad) {
     const HeadParse p = parse_request_head(c.bytes);
     EXPECT_EQ(p.state, HeadState::refused) << c.why;
     EXPECT_EQ(p.status, c.status) << c.why;
+  }
+}
+
+// The server reads a head again from its start each time more of it arrives:
+// whatever the cut, the first read that settles it must say what the whole does.
+TEST(RequestHead, TheVerdictDoesNotDependOnTheCut) {
+  const std::string ok = "GET /a HTTP/1.1\r\nHost: h\r\n";
+  // A request line of 8,300 bytes whose target is within its limit.
+  const std::string long_method = std::string(200, 'M') + " /" + std::string(8300 - 200 - 11, 'a') + " HTTP/1.1";
+  const struct {
+    std::string bytes;
+    HeadState state;
+    int status;
+    const char* why;
+  } cases[] = {
+      {long_method + "\r\nHost: h\r\n\r\n", HeadState::refused, 414, "a request line over its limit"},
+      {std::string(MAX_REQUEST_LINE - MAX_TARGET_BYTES - 10, 'M') + " /" + std::string(MAX_TARGET_BYTES - 1, 'a') +
+           " HTTP/1.1\r\nHost: h\r\n\r\n",
+       HeadState::complete, 0, "a request line at its limit"},
+      {"GET /" + std::string(MAX_REQUEST_LINE, 'a') + "\rb\r\n", HeadState::refused, 414,
+       "a stray CR past the line's limit"},
+      {"GET /" + std::string(MAX_REQUEST_LINE, 'a') + "\n", HeadState::refused, 414, "a bare LF past the limit"},
+      {"GET /a\rb" + std::string(MAX_REQUEST_LINE, 'a') + "\r\n", HeadState::refused, 400, "a stray CR first"},
+      {ok + "X: " + std::string(MAX_HEAD_BYTES - ok.size() - 7, 'a') + "\r\n\r\n", HeadState::complete, 0,
+       "a head of exactly the limit"},
+      {ok + "X: " + std::string(MAX_HEAD_BYTES - ok.size() - 6, 'a') + "\r\n\r\n", HeadState::refused, 431,
+       "a head one byte over"},
+      {ok + "X: " + std::string(MAX_HEAD_BYTES, 'a') + "\r\n\r\n", HeadState::refused, 431, "a header line over"},
+      {ok + "X: " + std::string(MAX_HEAD_BYTES, 'a') + "\x01\r\n\r\n", HeadState::refused, 431,
+       "a bad byte past the head's limit"},
+      {std::string(MAX_HEAD_BYTES - 10, '\r') + "\n", HeadState::refused, 400, "CRs"},
+      {[] {
+         std::string s;
+         while (s.size() < MAX_HEAD_BYTES - 4) s += "\r\n";
+         return s + "GET / HTTP/1.1\r\nHost: h\r\n\r\n";
+       }(),
+       HeadState::refused, 431, "empty lines take the head's room"},
+  };
+  for (const auto& c : cases) {
+    const HeadParse whole = parse_request_head(c.bytes);
+    EXPECT_EQ(whole.state, c.state) << c.why;
+    EXPECT_EQ(whole.status, c.status) << c.why;
+    for (std::size_t cut = 0; cut < c.bytes.size(); ++cut) {
+      const HeadParse part = parse_request_head(std::string_view(c.bytes).substr(0, cut));
+      if (part.state == HeadState::incomplete) continue;
+      ASSERT_EQ(part.state, whole.state) << c.why << ", cut at " << cut;
+      ASSERT_EQ(part.status, whole.status) << c.why << ", cut at " << cut;
+      ASSERT_EQ(part.size, whole.size) << c.why << ", cut at " << cut;
+    }
   }
 }
 
