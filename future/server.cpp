@@ -46,6 +46,14 @@ constexpr auto STOP_GRACE = seconds(4);      // then the last connections are cl
 constexpr std::size_t READ_CHUNK = 16384;
 constexpr std::size_t OUT_HIGH_WATER = 256 * 1024;  // answers waiting for a slow reader: stop reading on
 constexpr int MAX_CONNECTIONS = 16384;
+// Bytes held for clients (unfinished heads, answers not yet taken), shared
+// out among the loops: with the connections' own costs at the cap and the
+// program's it stays well within the unit's MemoryMax=128M. A loop past its
+// share closes its connections whose unfinished work is oldest until it is
+// 7/8 full again. A share holds at least a few slow readers' answers, so the
+// sum grows past the budget only with more than 32 loops.
+constexpr std::size_t BUFFER_BUDGET = 32 * 1024 * 1024;
+constexpr std::size_t MIN_LOOP_BUDGET = 1024 * 1024;
 
 enum class Phase {
   open,       // reading requests, writing answers
@@ -56,8 +64,10 @@ struct Connection {
   std::string in;   // the start of a request not yet complete
   std::string out;  // answer bytes the socket has not taken yet
   std::uint64_t body_left = 0;  // body bytes to read and drop before the next request
+  std::size_t counted = 0;      // bytes of `in` and `out` in the budget
   Clock::time_point head_deadline;  // for the request owed or partly here
   Clock::time_point since;          // of the last write, of idleness, or of lingering
+  Clock::time_point out_since;      // `out` holds answers not taken since then
   Phase phase = Phase::open;
   bool awaiting_request = true;  // a request is owed (the connection is new) or partly here
   bool close_after = false;      // close once `out` is written
@@ -65,7 +75,11 @@ struct Connection {
   bool held = false;             // whole requests wait in `in` until the answers before them are out
   bool reading = true;           // EPOLLIN is armed
   bool writing = false;          // EPOLLOUT is armed
+  bool failed = false;           // the system refused a change to its events: closed after this event
 };
+
+// Heap bytes of a buffer (a short one lives inside the string).
+std::size_t heap_bytes(const std::string& s) { return s.capacity() > std::string().capacity() ? s.capacity() : 0; }
 
 std::atomic<int> g_connections{0};
 std::mutex g_reserve_mutex;
@@ -92,8 +106,13 @@ unsigned cores() {
 
 class Worker {
  public:
-  Worker(int listen_fd, bool activated, const std::string& zone, int limit, std::latch& released)
-      : listen_fd_(listen_fd), activated_(activated), zone_(zone), limit_(limit), released_(released) {}
+  Worker(int listen_fd, bool activated, const std::string& zone, int limit, std::size_t budget, std::latch& released)
+      : listen_fd_(listen_fd),
+        activated_(activated),
+        zone_(zone),
+        limit_(limit),
+        budget_(budget),
+        released_(released) {}
   ~Worker() {
     for (auto& [fd, c] : connections_) close_fd(fd);
     if (epoll_fd_ >= 0) close(epoll_fd_);
@@ -102,11 +121,8 @@ class Worker {
   bool open(int wake_fd) {
     epoll_fd_ = epoll_create1(EPOLL_CLOEXEC);
     if (epoll_fd_ < 0) return false;
-    // Each loop waits on the one socket; EPOLLEXCLUSIVE wakes one of them per connection.
+    if (!watch_listener()) return false;
     epoll_event ev{};
-    ev.events = EPOLLIN | EPOLLEXCLUSIVE;
-    ev.data.fd = listen_fd_;
-    if (epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listen_fd_, &ev) != 0) return false;
     ev.events = EPOLLIN;
     ev.data.fd = wake_fd;
     wake_fd_ = wake_fd;
@@ -122,6 +138,7 @@ class Worker {
       now_ = Clock::now();
       for (int i = 0; i < n; ++i) dispatch(events[static_cast<std::size_t>(i)]);
       if (now_ >= next_sweep || stopping_) {
+        if (!listening_ && !stopping_) listening_ = watch_listener();
         sweep();
         next_sweep = now_ + seconds(1);
       }
@@ -133,7 +150,12 @@ class Worker {
   void dispatch(const epoll_event& ev) {
     const int fd = ev.data.fd;
     if (fd == listen_fd_) {
-      if (!stopping_) accept_some(64);
+      if (stopping_) return;
+      // One connection per wake-up, then to the back of the line: the next
+      // one wakes another loop, so connections spread over all of them.
+      accept_some(1);
+      epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, listen_fd_, nullptr);
+      listening_ = watch_listener();  // if refused, the sweep tries again; the other loops accept meanwhile
       return;
     }
     if (fd == wake_fd_) {
@@ -149,6 +171,51 @@ class Worker {
     }
     if ((ev.events & EPOLLOUT) && !flush(fd, c)) return;
     if (ev.events & (EPOLLIN | EPOLLHUP | EPOLLRDHUP)) readable(fd, c);
+    settle(fd);
+  }
+
+  // Each loop waits on the one socket; EPOLLEXCLUSIVE wakes one of them per
+  // connection, the first in the socket's line of waiting loops.
+  bool watch_listener() {
+    epoll_event ev{};
+    ev.events = EPOLLIN | EPOLLEXCLUSIVE;
+    ev.data.fd = listen_fd_;
+    return epoll_ctl(epoll_fd_, EPOLL_CTL_ADD, listen_fd_, &ev) == 0;
+  }
+
+  // After an event: a connection the system failed is closed, and its buffers
+  // are counted against the budget.
+  void settle(int fd) {
+    const auto it = connections_.find(fd);
+    if (it == connections_.end()) return;
+    Connection& c = it->second;
+    if (c.failed) {
+      drop(fd);
+      return;
+    }
+    const std::size_t bytes = heap_bytes(c.in) + heap_bytes(c.out);
+    buffered_ = buffered_ - c.counted + bytes;
+    c.counted = bytes;
+    if (buffered_ > budget_) shed();
+  }
+
+  // Over the share: connections holding bytes are closed, the one whose
+  // unfinished work began first going first. A visitor's head comes in one
+  // piece and its answer is taken at once, so those are the slowest.
+  void shed() {
+    std::vector<std::pair<Clock::time_point, int>> holders;
+    for (const auto& [fd, c] : connections_) {
+      if (c.counted == 0) continue;
+      auto began = Clock::time_point::max();
+      if (!c.in.empty()) began = c.head_deadline - HEAD_TIMEOUT;
+      if (!c.out.empty()) began = std::min(began, c.out_since);
+      holders.emplace_back(began, fd);
+    }
+    std::sort(holders.begin(), holders.end());
+    for (const auto& [began, fd] : holders) {
+      if (buffered_ <= budget_ - budget_ / 8) break;
+      drop(fd);
+    }
   }
 
   void accept_some(int at_most) {
@@ -164,8 +231,15 @@ class Worker {
         close(fd);
         continue;
       }
+      // Answers go out as written. A socket handed over may be no TCP one
+      // (a Unix socket), with nothing to turn off; any other refusal is a broken socket.
       const int yes = 1;
-      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+      if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes) != 0 && errno != EOPNOTSUPP &&
+          errno != ENOPROTOOPT) {
+        g_connections.fetch_sub(1);
+        close(fd);
+        continue;
+      }
       epoll_event ev{};
       ev.events = EPOLLIN | EPOLLRDHUP;
       ev.data.fd = fd;
@@ -206,10 +280,12 @@ class Worker {
     for (const int fd : idle) {
       const auto it = connections_.find(fd);
       if (it != connections_.end()) readable(fd, it->second);
+      settle(fd);
     }
   }
 
   void readable(int fd, Connection& c) {
+    if (c.peer_closed) return;
     char buffer[READ_CHUNK];
     while (true) {
       const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
@@ -221,14 +297,15 @@ class Worker {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-      // The client's end (or an error): what is still owed to it is written, then the connection ends.
-      c.peer_closed = true;
-      if (c.phase == Phase::lingering || c.out.empty()) {
+      if (n < 0 || c.phase == Phase::lingering) {
         drop(fd);
         return;
       }
-      c.close_after = true;
-      set_events(fd, c, false, true);
+      // The client's end: every whole request already here is answered, in
+      // order, then the connection ends once the answers are written.
+      c.peer_closed = true;
+      set_events(fd, c, false, c.writing);
+      take(fd, c, {});
       return;
     }
     if (stopping_ && c.phase == Phase::open && c.out.empty() && !request_pending(c)) finish(fd, c);
@@ -273,7 +350,8 @@ class Worker {
     } else {
       c.in.erase(0, used);
     }
-    if (c.close_after) c.in.clear();
+    // Nothing more comes after the client's end: an unfinished request is dropped.
+    if (c.close_after || (c.peer_closed && !c.held)) c.in.clear();
     if (c.in.empty()) std::string().swap(c.in);  // an idle connection keeps no buffer
     return flush(fd, c);
   }
@@ -288,6 +366,7 @@ class Worker {
   }
 
   void answer(Connection& c, const RequestHead& head) {
+    if (c.out.empty()) c.out_since = now_;
     const bool close = !head.keep_alive || stopping_;
     try {
       const Response r = handle_request(head.method, head.path, head.query, present_in_server_zone(), zone_);
@@ -301,6 +380,7 @@ class Worker {
   }
 
   void answer_refusal(Connection& c, int status) {
+    if (c.out.empty()) c.out_since = now_;
     append_response(c.out, refusal(status), {false, true, false}, date());
     c.close_after = true;
   }
@@ -316,13 +396,18 @@ class Worker {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        set_events(fd, c, c.out.size() < OUT_HIGH_WATER && !c.close_after, true);
+        set_events(fd, c, c.out.size() < OUT_HIGH_WATER && !c.close_after && !c.peer_closed, true);
         return true;
       }
       drop(fd);
       return false;
     }
     std::string().swap(c.out);
+    // Requests left waiting while the answers were too many to hold.
+    if (c.held) {
+      c.held = false;
+      return take(fd, c, {});
+    }
     if (c.close_after || c.peer_closed) {
       if (c.peer_closed) {
         drop(fd);
@@ -333,11 +418,6 @@ class Worker {
     }
     c.since = now_;
     set_events(fd, c, true, false);
-    // Requests left waiting while the answers were too many to hold.
-    if (c.held) {
-      c.held = false;
-      return take(fd, c, {});
-    }
     if (stopping_ && !request_pending(c)) return finish(fd, c);
     return true;
   }
@@ -358,12 +438,14 @@ class Worker {
     return true;
   }
 
+  // A refusal (no memory for the kernel's bookkeeping) would leave the
+  // connection waiting for an event that never comes: it is closed instead.
   void set_events(int fd, Connection& c, bool read, bool write) {
     if (read == c.reading && write == c.writing) return;
     epoll_event ev{};
     ev.events = (read ? EPOLLIN | EPOLLRDHUP : 0u) | (write ? EPOLLOUT : 0u);
     ev.data.fd = fd;
-    epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, fd, &ev);
+    if (epoll_ctl(epoll_fd_, EPOLL_CTL_MOD, fd, &ev) != 0) c.failed = true;
     c.reading = read;
     c.writing = write;
   }
@@ -380,7 +462,8 @@ class Worker {
     return now_ >= c.since + IDLE_TIMEOUT;
   }
 
-  // Ends connections past their time: a request head too slow gets 408.
+  // Ends connections past their time: a request head too slow gets 408; a body
+  // announced and not sent ends the connection quietly, its request answered long ago.
   void sweep() {
     std::vector<int> due;
     for (const auto& [fd, c] : connections_) {
@@ -388,10 +471,11 @@ class Worker {
     }
     for (const int fd : due) {
       Connection& c = connections_[fd];
-      const bool slow_head = c.phase == Phase::open && c.out.empty() && (!c.in.empty() || c.body_left > 0);
+      const bool slow_head = c.phase == Phase::open && c.out.empty() && !c.in.empty() && c.body_left == 0;
       if (slow_head && !(stopping_ && now_ >= stop_deadline_)) {
         answer_refusal(c, 408);
         flush(fd, c);
+        settle(fd);
         continue;
       }
       drop(fd);
@@ -399,7 +483,10 @@ class Worker {
   }
 
   void drop(int fd) {
-    connections_.erase(fd);
+    const auto it = connections_.find(fd);
+    if (it == connections_.end()) return;
+    buffered_ -= it->second.counted;
+    connections_.erase(it);
     close_fd(fd);
   }
 
@@ -412,10 +499,13 @@ class Worker {
   bool activated_;
   const std::string& zone_;
   int limit_;
+  std::size_t budget_;        // this loop's share of BUFFER_BUDGET
+  std::size_t buffered_ = 0;  // bytes its connections hold
   std::latch& released_;
   int epoll_fd_ = -1;
   int wake_fd_ = -1;
   bool stopping_ = false;
+  bool listening_ = true;  // the listening socket is in this loop's epoll set
   Clock::time_point now_ = Clock::now();
   Clock::time_point stop_deadline_;
   std::unordered_map<int, Connection> connections_;
@@ -452,7 +542,8 @@ bool Server::start() {
   if (s.wake_fd < 0) return false;
   s.released = std::make_unique<std::latch>(count);
   for (unsigned i = 0; i < count; ++i) {
-    auto w = std::make_unique<Worker>(s.config.listen_fd, s.config.activated, s.config.zone, limit, *s.released);
+    const std::size_t budget = std::max(BUFFER_BUDGET / count, MIN_LOOP_BUDGET);
+    auto w = std::make_unique<Worker>(s.config.listen_fd, s.config.activated, s.config.zone, limit, budget, *s.released);
     if (!w->open(s.wake_fd)) return false;
     s.workers.push_back(std::move(w));
   }

@@ -147,10 +147,11 @@ raw "GET /quillora/future.js HTTP/1.1\r\n${H}Range: bytes=0-9\r\nConnection: clo
 grep -aqi "^Content-Length: $js_length" "$work/raw" || { echo "FAILED: a Range request got part of the script"; failed=1; }
 
 # The page is not cached, the static files are; the answers say nothing of the query.
-curl -sS -D - -o /dev/null "$base$page?date_time=19860121" | grep -qi '^Cache-Control: no-store' ||
-  { echo "FAILED: the page may be cached"; failed=1; }
-curl -sS -D - -o /dev/null "$base/quillora/future.css" | grep -qi '^Cache-Control: public' ||
-  { echo "FAILED: the stylesheet is not cacheable"; failed=1; }
+# The headers go to a file first: grep -q ending a pipe early would fail curl.
+curl -sS -D "$work/page-head" -o /dev/null "$base$page?date_time=19860121"
+grep -qi '^Cache-Control: no-store' "$work/page-head" || { echo "FAILED: the page may be cached"; failed=1; }
+curl -sS -D "$work/css-head" -o /dev/null "$base/quillora/future.css"
+grep -qi '^Cache-Control: public' "$work/css-head" || { echo "FAILED: the stylesheet is not cacheable"; failed=1; }
 # Nothing of the queries was written out: a birth date is personal data.
 if grep -q 'date_time\|19860121' "$work/out" "$work/err"; then
   echo "FAILED: the server logged a query"; cat "$work/out" "$work/err"; failed=1
