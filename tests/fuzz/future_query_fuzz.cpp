@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes as the raw query string of the page, as a
 // path and method, and as the bytes of a request head. Besides memory safety it checks what must hold for every
-// request: a defined status, well-formed UTF-8, and nothing of the query in
-// the markup unescaped.
+// request: a defined status, well-formed UTF-8, nothing of the query in
+// the markup unescaped, and a head read the same however its bytes were cut.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -29,6 +29,43 @@ void check_inert(std::string_view body, std::string_view open, std::string_view 
   const std::size_t from = start + open.size();
   const std::string_view inside = body.substr(from, body.find(close, from) - from);
   if (inside.find_first_of("<>\"'") != std::string_view::npos) std::abort();
+}
+
+// The server reads a head again from its start whenever more of it arrives:
+// any prefix must wait, or be settled exactly as the whole is.
+void check_cuts(std::string_view head) {
+  const HeadParse whole = parse_request_head(head);
+  const auto same = [&](std::size_t cut) {
+    const HeadParse part = parse_request_head(head.substr(0, cut));
+    if (part.state == HeadState::incomplete) return;
+    if (part.state != whole.state || part.status != whole.status || part.size != whole.size) std::abort();
+  };
+  if (head.size() <= 512) {
+    for (std::size_t cut = 0; cut < head.size(); ++cut) same(cut);
+    return;
+  }
+  // Longer: the cuts where a verdict can change, around line ends and the limits, and a spread of others.
+  for (std::size_t at = 0; at < head.size(); ++at) {
+    if (head[at] == '\r' || head[at] == '\n') {
+      for (std::size_t cut = at; cut <= at + 2 && cut < head.size(); ++cut) same(cut);
+    }
+  }
+  for (const std::size_t limit : {MAX_REQUEST_LINE, MAX_HEAD_BYTES}) {
+    for (std::size_t cut = limit - 2; cut <= limit + 4 && cut < head.size(); ++cut) same(cut);
+  }
+  for (std::size_t cut = 0; cut < head.size(); cut += 499) same(cut);
+}
+
+// The bytes with a run of 'a' in their middle, as long as their first two bytes say
+// (up to a little past the head's limit): the fuzzer's short inputs reach the limits too.
+std::string stretched(std::string_view bytes) {
+  if (bytes.size() < 3) return std::string(bytes);
+  const std::size_t run =
+      (static_cast<std::size_t>(static_cast<unsigned char>(bytes[0])) << 8 | static_cast<unsigned char>(bytes[1])) %
+      (MAX_HEAD_BYTES + 512);
+  const std::string_view rest = bytes.substr(2);
+  const std::size_t middle = rest.size() / 2;
+  return std::string(rest.substr(0, middle)) + std::string(run, 'a') + std::string(rest.substr(middle));
 }
 
 }  // namespace
@@ -61,5 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int s = head.status;
     if (s != 400 && s != 411 && s != 413 && s != 414 && s != 431 && s != 505) std::abort();
   }
+  check_cuts(bytes);
+  check_cuts(stretched(bytes));
   return 0;
 }
