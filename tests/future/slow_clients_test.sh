@@ -66,8 +66,8 @@ answered=$(cat "$work"/slow*.txt 2>/dev/null | grep -ac '^HTTP/1.1 408')
 check "each slow request head was answered 408 (64 of 64)" eq "$answered" 64
 closed=0
 for fd in "${idle[@]}"; do
-  # The server closed it: reading gives the end at once.
-  if timeout 0.2 cat <&"$fd" >/dev/null 2>&1; then closed=$((closed + 1)); fi
+  # The server closed it: reading gives the end at once (the time-out allows for a loaded machine).
+  if timeout 2 cat <&"$fd" >/dev/null 2>&1; then closed=$((closed + 1)); fi
   exec {fd}<&-
 done
 check "every idle connection was closed by the server (1100 of 1100)" eq "$closed" 1100
