@@ -46,6 +46,7 @@ constexpr auto STOP_GRACE = seconds(4);      // then the last connections are cl
 constexpr std::size_t READ_CHUNK = 16384;
 constexpr std::size_t OUT_HIGH_WATER = 256 * 1024;  // answers waiting for a slow reader: stop reading on
 constexpr int MAX_CONNECTIONS = 16384;
+constexpr int ACCEPT_BATCH = 16;  // connections taken per wake-up before another loop's turn
 // Bytes held for clients (unfinished heads, answers not yet taken), shared
 // out among the loops: with the connections' own costs at the cap and the
 // program's it stays well within the unit's MemoryMax=128M. A loop past its
@@ -151,9 +152,9 @@ class Worker {
     const int fd = ev.data.fd;
     if (fd == listen_fd_) {
       if (stopping_) return;
-      // One connection per wake-up, then to the back of the line: the next
-      // one wakes another loop, so connections spread over all of them.
-      accept_some(1);
+      // The connections waiting now (a few at most), then to the back of the
+      // line: the next one wakes another loop, so they spread over all of them.
+      accept_some(ACCEPT_BATCH);
       epoll_ctl(epoll_fd_, EPOLL_CTL_DEL, listen_fd_, nullptr);
       listening_ = watch_listener();  // if refused, the sweep tries again; the other loops accept meanwhile
       return;
