@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """What clients do with their connections, straight at quillora-future.
 
+- A long request line: the same answer sent whole or cut in two.
 - Requests sent back to back, then the client's end (shutdown for writing):
   every request is answered, in order, then the connection closes.
 - A request announcing a body that never comes: answered at once, then the
@@ -122,6 +123,19 @@ def body_never_comes(server, result):
     sock.close()
 
 
+def status_of(server, pieces):
+    """The status line answered to bytes sent in pieces, a moment apart."""
+    sock = server.connect()
+    for piece in pieces:
+        sock.sendall(piece)
+        time.sleep(0.2)
+    answer = []
+    read_all(sock, answer)
+    sock.close()
+    data = b"".join(a for a in answer if isinstance(a, bytes))
+    return data.split(b"\r\n")[0].decode(errors="replace")
+
+
 def budget(server, count, head_bytes):
     before = server.rss_kb()
     partial = b"GET / HTTP/1.1\r\nHost: a\r\nX: " + b"a" * (head_bytes - 27)
@@ -164,6 +178,12 @@ def main():
         answered, errors = half_close(server, 2000)
         check(f"2,000 requests then the client's end: all answered, run {run + 1}", answered == 2000 and not errors,
               f"{answered} answered{', ' + str(errors[0]) if errors else ''}")
+
+    # A request line of 8,300 bytes (a long method, a target within its limit), whole or cut.
+    line = b"M" * 200 + b" /" + b"a" * 8089 + b" HTTP/1.1\r\nHost: a\r\n\r\n"
+    whole, cut = status_of(server, [line]), status_of(server, [line[:8250], line[8250:]])
+    check("a long request line gets one verdict however it arrives (414)", whole == cut and " 414 " in whole,
+          f"whole: {whole}, cut: {cut}")
 
     if hard >= 4200:
         before, peak, closed, answer = budget(server, 3600, 16000)

@@ -122,6 +122,8 @@ raw_rows=(
   "Range on the script is ignored, not cut|GET /quillora/future.js HTTP/1.1\r\n${H}Range: bytes=0-9\r\nConnection: close\r\n\r\n|200|use strict|Content-Range"
   "an unreadable Range on the page is ignored|${get}${H}Range: bytes=abc\r\nConnection: close\r\n\r\n|200|next-birthday|Content-Range"
   "HTTP/1.0 without Host|GET $page?date_time=19860121 HTTP/1.0\r\n\r\n|200|next-birthday|"
+  "the absolute form's host ends at a ?, whose path is /|GET http://a?x=$page HTTP/1.1\r\n${H}Connection: close\r\n\r\n|404||next-birthday"
+  "the absolute form with the page's path|GET http://a$page?date_time=19860121 HTTP/1.1\r\n${H}Connection: close\r\n\r\n|200|next-birthday|"
 )
 for row in "${raw_rows[@]}"; do
   IFS='|' read -r name bytes statuses expected forbidden <<<"$row"
