@@ -6,8 +6,10 @@
 #include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <linux/sockios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -46,8 +48,12 @@ constexpr auto STOP_GRACE = seconds(4);      // then the last connections are cl
 constexpr std::size_t READ_CHUNK = 16384;
 constexpr std::size_t OUT_HIGH_WATER = 256 * 1024;  // answers waiting for a slow reader: stop reading on
 constexpr int MAX_CONNECTIONS = 16384;
+// The kernel's buffer for answers not yet read (it doubles this): fixed, so a
+// client that never reads cannot make it grow to megabytes.
+constexpr int SEND_BUFFER = 64 * 1024;
 constexpr int ACCEPT_BATCH = 16;  // connections taken per wake-up before another loop's turn
-// Bytes held for clients (unfinished heads, answers not yet taken), shared
+// Bytes held for clients (unfinished heads, answers not yet taken, here and
+// in the kernel's send buffers), shared
 // out among the loops: with the connections' own costs at the cap and the
 // program's it stays well within the unit's MemoryMax=128M. A loop past its
 // share closes its connections whose unfinished work is oldest until it is
@@ -65,7 +71,8 @@ struct Connection {
   std::string in;   // the start of a request not yet complete
   std::string out;  // answer bytes the socket has not taken yet
   std::uint64_t body_left = 0;  // body bytes to read and drop before the next request
-  std::size_t counted = 0;      // bytes of `in` and `out` in the budget
+  std::size_t queued = 0;       // answer bytes in the kernel's send buffer, as last seen
+  std::size_t counted = 0;      // bytes of `in`, `out` and `queued` in the budget
   Clock::time_point head_deadline;  // for the request owed or partly here
   Clock::time_point since;          // of the last write, of idleness, or of lingering
   Clock::time_point out_since;      // `out` holds answers not taken since then
@@ -194,10 +201,20 @@ class Worker {
       drop(fd);
       return;
     }
-    const std::size_t bytes = heap_bytes(c.in) + heap_bytes(c.out);
+    count(c);
+    if (buffered_ > budget_) shed();
+  }
+
+  void count(Connection& c) {
+    const std::size_t bytes = heap_bytes(c.in) + heap_bytes(c.out) + c.queued;
     buffered_ = buffered_ - c.counted + bytes;
     c.counted = bytes;
-    if (buffered_ > budget_) shed();
+  }
+
+  // Answer bytes the client has not read yet, in the kernel's send buffer.
+  static std::size_t unsent(int fd) {
+    int n = 0;
+    return ioctl(fd, SIOCOUTQ, &n) == 0 && n > 0 ? static_cast<std::size_t>(n) : 0;
   }
 
   // Over the share: connections holding bytes are closed, the one whose
@@ -207,8 +224,9 @@ class Worker {
     std::vector<std::pair<Clock::time_point, int>> holders;
     for (const auto& [fd, c] : connections_) {
       if (c.counted == 0) continue;
-      auto began = Clock::time_point::max();
-      if (!c.in.empty()) began = c.head_deadline - HEAD_TIMEOUT;
+      // Answers left unread in the kernel since the last write.
+      auto began = c.queued > 0 ? c.since : Clock::time_point::max();
+      if (!c.in.empty()) began = std::min(began, c.head_deadline - HEAD_TIMEOUT);
       if (!c.out.empty()) began = std::min(began, c.out_since);
       holders.emplace_back(began, fd);
     }
@@ -235,8 +253,9 @@ class Worker {
       // Answers go out as written. A socket handed over may be no TCP one
       // (a Unix socket), with nothing to turn off; any other refusal is a broken socket.
       const int yes = 1;
-      if (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes) != 0 && errno != EOPNOTSUPP &&
-          errno != ENOPROTOOPT) {
+      if (setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &SEND_BUFFER, sizeof SEND_BUFFER) != 0 ||
+          (setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes) != 0 && errno != EOPNOTSUPP &&
+           errno != ENOPROTOOPT)) {
         g_connections.fetch_sub(1);
         close(fd);
         continue;
@@ -397,6 +416,7 @@ class Worker {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        c.queued = unsent(fd);
         set_events(fd, c, c.out.size() < OUT_HIGH_WATER && !c.close_after && !c.peer_closed, true);
         return true;
       }
@@ -404,6 +424,7 @@ class Worker {
       return false;
     }
     std::string().swap(c.out);
+    c.queued = unsent(fd);
     // Requests left waiting while the answers were too many to hold.
     if (c.held) {
       c.held = false;
@@ -481,6 +502,13 @@ class Worker {
       }
       drop(fd);
     }
+    // What the clients have read since: their answers no longer count.
+    for (auto& [fd, c] : connections_) {
+      if (c.queued == 0) continue;
+      c.queued = unsent(fd);
+      count(c);
+    }
+    if (buffered_ > budget_) shed();
   }
 
   void drop(int fd) {

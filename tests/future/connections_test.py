@@ -8,7 +8,7 @@
   connection closes without another word (no later 408).
 - Thousands of connections each holding an unfinished 16 KB head: the server's
   memory stays within its budget, the oldest are closed first, and a page is
-  still served.
+  still served; so does the memory of clients that pipeline and never read.
 - New connections one after another: spread over the event loops.
 Usage: connections_test.py QUILLORA-FUTURE
 """
@@ -165,6 +165,33 @@ def budget(server, count, head_bytes):
     return before, peak, closed, b"".join(a for a in answer if isinstance(a, bytes))
 
 
+def unread_answers(server, count, requests):
+    """Clients that send many requests and never read: the answers wait in the server."""
+    before = server.rss_kb()
+    socks = []
+    for _ in range(count):
+        sock = server.connect()
+        sock.setblocking(False)
+        try:
+            sock.send(REQUEST * requests)
+        except BlockingIOError:
+            pass
+        socks.append(sock)
+    time.sleep(2)
+    peak = server.rss_kb()
+    # The answers the kernel holds in the server's send buffers count too.
+    queued = 0
+    with open("/proc/net/tcp") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            if fields[1].endswith(f":{server.port:04X}") and fields[3] == "01":
+                queued += int(fields[4].split(":")[0], 16)
+    queued //= 1024
+    for sock in socks:
+        sock.close()
+    return before, peak + queued
+
+
 def main():
     soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
     resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
@@ -198,6 +225,14 @@ def main():
         print(f"skipped the memory budget: {hard} open files at most here, 4,200 needed")
 
     waiting.join(30)
+    server.stop()
+
+    server = Server("--threads", "2")
+    before, peak = unread_answers(server, 200, 400)
+    grown = (peak - before) // 1024
+    check("200 clients pipelining 400 requests each and reading nothing: memory grows by at most 40 MB"
+          " (the server's and its sockets' send buffers)",
+          grown <= 40, f"{grown} MB")
     check("a body that never comes: its request is answered at once", slow.get("first", b"").startswith(b"HTTP/1.1 405"),
           repr(slow.get("first")))
     check("... then the connection closes without another answer", slow.get("later") == b"",
