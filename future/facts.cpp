@@ -38,6 +38,15 @@ FutureFacts future_facts(const BirthInput& in, DateTime present) {
     if (!facts.nearest || m.second < facts.nearest->second) facts.nearest = m;
   }
   facts.started = present >= in.birth;
-  if (facts.started) facts.counts = 报告计数(in.birth, present);
+  if (facts.started) {
+    facts.counts = 报告计数(in.birth, present);
+    // Counted from the birth itself, the celebrated numbers behind the present.
+    const std::int64_t now = second_of(present);
+    for (const Milestone& m : milestones_ahead(in.birth, in.birth)) {
+      if (m.celebrated && m.second <= now) facts.passed.push_back(m);
+    }
+    std::sort(facts.passed.begin(), facts.passed.end(),
+              [](const Milestone& a, const Milestone& b) { return a.second < b.second; });
+  }
   return facts;
 }

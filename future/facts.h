@@ -27,6 +27,7 @@ struct FutureFacts {
   std::optional<BirthdayFact> birthday;             // empty past 9999
   std::optional<LunarBirthdayFact> lunar_birthday;  // empty past 9999
   std::vector<Milestone> milestones;                // as milestones_ahead lists them
+  std::vector<Milestone> passed;                    // celebrated numbers already shown, in time order
   std::optional<Milestone> nearest;                 // the soonest of them
   // The present has reached the birth: the report's counts at it are shown.
   // A birth later than the present's clock (a visitor east of the server) has none.
