@@ -17,7 +17,9 @@ std::int64_t weeks_at(DateTime birth, DateTime at) {
 constexpr int CELL = 10;
 constexpr int LEFT = 40;
 constexpr int TOP = 10;
-constexpr int COLUMNS = 53;  // a year of age holds 52 or 53 week cells
+// A year of age holds 52 or 53 weeks of the calendar; by the report's count,
+// whose week also turns with the weekday of the birth, 51 to 54.
+constexpr int COLUMNS = 54;
 
 // "M40 10h530v10h-530z": the cells [from, to) of one row as one rectangle.
 void append_row_rect(std::string& out, std::int64_t row, std::int64_t from, std::int64_t to) {

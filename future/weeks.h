@@ -1,7 +1,7 @@
 #pragma once
 // A life in weeks: one row per year of age, one cell per week, as the report
 // counts weeks. Cell k is the week during which the report shows k weeks; a
-// row holds the weeks from the one in progress at a birthday up to the one in
+// row holds the weeks (51 to 54 of them) from the one in progress at a birthday up to the one in
 // progress at the next.
 #include <cstdint>
 #include <string>
