@@ -101,11 +101,11 @@ void append_weeks_figure(std::string& out, const LifeInWeeks& w) {
   if (!lived_path.empty()) out += "<path class=\"weeks-lived\" fill=\"url(#week-lived)\" d=\"" + lived_path + "\"/>\n";
   char text[96];
   if (!w.marked.empty()) {
-    // A ring on each milestone's week: "M cx-3 cy a3 3 0 1 0 6 0 a3 3 0 1 0 -6 0".
+    // A ring on each milestone's week: "M cx cy m-3.5 0 a3.5 3.5 0 1 0 7 0 ...".
     out += "<path class=\"week-marks\" d=\"";
     for (const std::int64_t cell : w.marked) {
       const auto [row, column] = place(w, cell);
-      std::snprintf(text, sizeof text, "M%lld %lldm-3 0a3 3 0 1 0 6 0a3 3 0 1 0-6 0",
+      std::snprintf(text, sizeof text, "M%lld %lldm-3.5 0a3.5 3.5 0 1 0 7 0a3.5 3.5 0 1 0-7 0",
                     static_cast<long long>(LEFT + column * CELL + CELL / 2),
                     static_cast<long long>(TOP + row * CELL + CELL / 2));
       out += text;
@@ -120,7 +120,7 @@ void append_weeks_figure(std::string& out, const LifeInWeeks& w) {
   }
   out += "<g class=\"week-ages\" aria-hidden=\"true\">";
   for (int age = 0; age < LIFE_YEARS; age += 10) {
-    std::snprintf(text, sizeof text, "<text x=\"%d\" y=\"%d\">%d%s</text>", LEFT - 6, TOP + age * CELL + 9, age,
+    std::snprintf(text, sizeof text, "<text x=\"%d\" y=\"%d\">%d%s</text>", LEFT - 4, TOP + age * CELL + 10, age,
                   age == 0 ? "岁" : "");
     out += text;
   }
