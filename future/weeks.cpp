@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "app/report.h"
 
@@ -58,11 +59,26 @@ LifeInWeeks life_in_weeks(const BirthInput& in, DateTime present, const std::vec
   const std::int32_t birth_year = datetime_year(birth);
   w.row_start.reserve(LIFE_YEARS + 1);
   w.row_start.push_back(0);
+  // The birthday by the age line's rule (29 February falls on 1 March in a
+  // common year) is the same day and time in every year of a kind: asked of
+  // the rule once for a leap year and once for a common one, then reused.
+  std::optional<CalendarFields> in_kind[2];  // [0] common year, [1] leap year
+  for (std::int32_t year = birth_year + 1; year <= birth_year + 8 && year <= 9999; ++year) {
+    const bool leap = is_leap_year(year);
+    if (in_kind[leap]) continue;
+    const auto january = datetime_from_fields(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0);
+    if (january) in_kind[leap] = datetime_to_fields(今年生日(in.box, *january));
+  }
   for (std::int32_t age = 1; age <= LIFE_YEARS; ++age) {
-    // The birthday by the age line's rule, 29 February falling on 1 March in a common year.
-    const auto january = datetime_from_fields(static_cast<std::uint16_t>(birth_year + age), 1, 1, 0, 0, 0);
+    const std::int32_t year = birth_year + age;
+    const auto& f = in_kind[year <= 9999 && is_leap_year(year)];
+    const auto birthday =
+        f && year <= 9999 ? datetime_from_fields(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(f->month),
+                                                 static_cast<std::uint16_t>(f->day), static_cast<std::uint16_t>(f->hour),
+                                                 static_cast<std::uint16_t>(f->minute), static_cast<std::uint16_t>(f->second))
+                          : std::nullopt;
     std::int64_t start = w.row_start.back() + 52;
-    if (january) start = std::max(weeks_at(birth, 今年生日(in.box, *january)), w.row_start.back() + 1);
+    if (birthday) start = std::max(weeks_at(birth, *birthday), w.row_start.back() + 1);
     w.row_start.push_back(start);
   }
   w.lived = present >= birth ? std::max<std::int64_t>(0, weeks_at(birth, present)) : 0;
