@@ -12,14 +12,14 @@
 #include "future/milestones.h"
 
 struct BirthdayFact {
-  DateTime at = INVALID_DATETIME;  // the birthday's 00:00:01
+  DateTime at;                     // the birthday's 00:00:01
   std::int32_t age = 0;            // the age it brings
   bool in_march = false;           // born on 29 February, in a year without it
 };
 
 struct LunarBirthdayFact {
   LunarDate date;                  // the lunar date it falls on
-  DateTime at = INVALID_DATETIME;  // its day's 00:00:01
+  DateTime at;                     // its day's 00:00:01
 };
 
 struct FutureFacts {

@@ -74,7 +74,7 @@ const Headers& safety_headers() {
 }
 
 Response handle_request(std::string_view method, std::string_view path, std::string_view raw_query,
-                        DateTime present, std::string_view zone) {
+                        std::optional<DateTime> server_present, std::string_view zone) {
   const bool page = path == PAGE_PATH;
   const bool calendar = path == CALENDAR_PATH;
   const StaticFile* file = page || calendar ? nullptr : find_static_file(path);
@@ -88,7 +88,8 @@ Response handle_request(std::string_view method, std::string_view path, std::str
     return with_safety(200, file->content_type, "public, max-age=86400",
                        std::string(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size()));
   }
-  const PagePresent now = page_present(raw_query, present, zone);
+  if (!server_present) return refusal(503);
+  const PagePresent now = page_present(raw_query, *server_present, zone);
   const DateQuery query = read_date_query(raw_query);
   const BirthInput input = read_birth_input(query, now.at);
   if (calendar && input.verdict == Verdict::accepted) {

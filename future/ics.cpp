@@ -29,7 +29,7 @@ std::unique_ptr<icu::TimeZone> zone_of(std::string_view id) {
 
 // "YYYYMMDD" of the birth's day.
 std::string birth_digits(const BirthInput& in) {
-  const auto f = datetime_to_fields(clamp_datetime(in.birth));
+  const auto f = datetime_to_fields(clamp_datetime(in.birth.value()));
   if (!f) return "00000000";
   char text[16];
   std::snprintf(text, sizeof text, "%04d%02d%02d", f->year, f->month, f->day);

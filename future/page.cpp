@@ -113,7 +113,7 @@ void append_tail(std::string& out) { out += "</main>\n</body>\n</html>\n"; }
 
 void append_birth(std::string& out, const BirthInput& in, const LunarDate& lunar) {
   out += "<section id=\"birth\">\n<p class=\"caption\">你的出生日期</p>\n<h1>";
-  append_time(out, in.birth, Shown::date);
+  append_time(out, in.birth.value(), Shown::date);
   out += "</h1>\n<p class=\"lunar\">农历 ";
   append_escaped(out, lunar.text);
   if (!lunar.zodiac.empty()) {
@@ -258,7 +258,7 @@ void append_weeks(std::string& out, const BirthInput& in, const FutureFacts& fac
 void append_timeline(std::string& out, const BirthInput& in, const FutureFacts& facts, const PagePresent& page_present) {
   out += "<section id=\"timeline\" aria-labelledby=\"timeline-heading\">\n<h2 id=\"timeline-heading\">时间线</h2>\n"
          "<ol class=\"timeline\">\n<li class=\"past\"><span class=\"what\">出生</span> ";
-  append_time(out, in.birth, Shown::date_and_clock);
+  append_time(out, in.birth.value(), Shown::date_and_clock);
   out += "</li>\n";
   auto item = [&out](const Milestone& m, std::string_view cls, std::string_view tag) {
     out += "<li class=\"";

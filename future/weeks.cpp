@@ -55,7 +55,7 @@ std::int64_t week_cell(DateTime birth, std::int64_t second) {
 
 LifeInWeeks life_in_weeks(const BirthInput& in, DateTime present, const std::vector<std::int64_t>& milestone_seconds) {
   LifeInWeeks w;
-  const DateTime birth = in.birth;
+  const DateTime birth = in.birth.value();
   const std::int32_t birth_year = datetime_year(birth);
   w.row_start.reserve(LIFE_YEARS + 1);
   w.row_start.push_back(0);

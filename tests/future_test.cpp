@@ -293,6 +293,13 @@ TEST(Handler, PathsAndMethods) {
   }
 }
 
+TEST(Handler, NoClockNoCounting) {
+  // A clock that cannot be read counts nothing: no page of some other instant.
+  EXPECT_EQ(handle_request("GET", PAGE_PATH, "date_time=19860121", std::nullopt, ZONE).status, 503);
+  EXPECT_EQ(handle_request("GET", CALENDAR_PATH, "date_time=19860121", std::nullopt, ZONE).status, 503);
+  EXPECT_EQ(handle_request("GET", "/quillora/future.css", "", std::nullopt, ZONE).status, 200);
+}
+
 TEST(Handler, MarkupInTheQueryNeverReachesThePage) {
   for (const char* raw : {"date_time=%3Cscript%3Ealert(1)%3C/script%3E", "date_time=%22%3E%3Cimg+src=x%3E",
                           "date_time=%3Cb%3E&date_time=%3Ci%3E", "date_time=%3Cb%3E", "date_time=%3C%25zz", "date_time='%00<"}) {
@@ -365,10 +372,10 @@ TEST(Facts, LunarBirthdayAtItsFirstSecond) {
   };
   for (const auto& c : cases) {
     const BirthInput in = accepted(c.date, c.present);
-    const auto got = next_lunar_birthday_after(lunar_date(day_of(in.birth)), in.birth, c.present);
+    const auto got = next_lunar_birthday_after(lunar_date(day_of(*in.birth)), *in.birth, c.present);
     ASSERT_TRUE(got) << c.why;
     EXPECT_EQ(got->at, c.want) << c.why << ": got " << gregorian_text(day_of(got->at));
-    const LunarDate birth = lunar_date(day_of(in.birth)), then = lunar_date(day_of(got->at));
+    const LunarDate birth = lunar_date(day_of(*in.birth)), then = lunar_date(day_of(got->at));
     EXPECT_EQ(then.month * 100 + then.day, birth.month * 100 + birth.day) << c.why << ": the same month and day";
     EXPECT_EQ(then.text, got->date.text) << c.why;
   }
@@ -381,7 +388,7 @@ TEST(Facts, NearestMilestoneAndPresentCounts) {
   for (const Milestone& m : facts.milestones) EXPECT_LE(facts.nearest->second, m.second);
   EXPECT_GT(facts.nearest->second, second_of(PRESENT));
   EXPECT_TRUE(facts.started);
-  EXPECT_EQ(facts.counts, 报告计数(in.birth, PRESENT));
+  EXPECT_EQ(facts.counts, 报告计数(*in.birth, PRESENT));
   EXPECT_EQ(facts.birth_lunar.text, "乙丑年腊月十二");
   const BirthInput tomorrow = accepted("20240302", PRESENT);
   EXPECT_FALSE(future_facts(tomorrow, PRESENT).started) << "born tomorrow east of the server: no counts yet";
@@ -560,7 +567,7 @@ TEST(Weeks, FilledCellsAreTheReportsWeekCount) {
   for (const auto& c : cases) {
     const BirthInput in = accepted(c.date, c.present);
     const LifeInWeeks w = life_in_weeks(in, c.present, {});
-    const auto report = c.present >= in.birth ? static_cast<std::int64_t>(报告单项(in.birth, c.present, 2)) : 0;
+    const auto report = c.present >= *in.birth ? static_cast<std::int64_t>(报告单项(*in.birth, c.present, 2)) : 0;
     EXPECT_EQ(w.lived, report) << c.why;
     ASSERT_EQ(w.row_start.size(), static_cast<std::size_t>(LIFE_YEARS) + 1) << c.why;
     for (std::size_t row = 0; row + 1 < w.row_start.size(); ++row) {
@@ -569,10 +576,10 @@ TEST(Weeks, FilledCellsAreTheReportsWeekCount) {
       EXPECT_TRUE(length >= 51 && length <= 54) << c.why << " row " << row << " holds " << length;
     }
     // Row n begins with the week in progress at the nth birthday.
-    const auto f = *datetime_to_fields(in.birth);
+    const auto f = *datetime_to_fields(*in.birth);
     for (const int age : {1, 28, 89}) {
       const DateTime birthday = 今年生日(in.box, at(f.year + age, 1, 1));
-      EXPECT_EQ(w.row_start[static_cast<std::size_t>(age)], static_cast<std::int64_t>(报告单项(in.birth, birthday, 2)))
+      EXPECT_EQ(w.row_start[static_cast<std::size_t>(age)], static_cast<std::int64_t>(报告单项(*in.birth, birthday, 2)))
           << c.why << " age " << age;
     }
     std::string out;
@@ -625,7 +632,7 @@ TEST(Weeks, MilestonesMarkTheirWeek) {
   }
   // A second at midnight the report's week count dips for one second: the week is the one in progress.
   const std::int64_t turn = second_of(at(2024, 3, 19, 0, 0, 0));  // a Tuesday, the birth's weekday
-  EXPECT_EQ(week_cell(in.birth, turn), static_cast<std::int64_t>(报告单项(in.birth, at(2024, 3, 18, 12), 2)));
+  EXPECT_EQ(week_cell(*in.birth, turn), static_cast<std::int64_t>(报告单项(*in.birth, at(2024, 3, 18, 12), 2)));
 }
 
 TEST(Timeline, BirthPastNowNextInTimeOrder) {
