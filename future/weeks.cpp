@@ -1,6 +1,7 @@
 #include "future/weeks.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
@@ -22,13 +23,25 @@ constexpr int TOP = 10;
 // whose week also turns with the weekday of the birth, 51 to 54.
 constexpr int COLUMNS = 54;
 
+void append_number(std::string& out, std::int64_t n) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  out.append(digits, end);
+}
+
 // "M40 10h530v10h-530z": the cells [from, to) of one row as one rectangle.
+// Some two hundred of these a page: written without a format string.
 void append_row_rect(std::string& out, std::int64_t row, std::int64_t from, std::int64_t to) {
-  char text[80];
-  const long long width = (to - from) * CELL;
-  std::snprintf(text, sizeof text, "M%lld %lldh%lldv%dh-%lldz", static_cast<long long>(LEFT + from * CELL),
-                static_cast<long long>(TOP + row * CELL), width, CELL, width);
-  out += text;
+  const std::int64_t width = (to - from) * CELL;
+  out += 'M';
+  append_number(out, LEFT + from * CELL);
+  out += ' ';
+  append_number(out, TOP + row * CELL);
+  out += 'h';
+  append_number(out, width);
+  out += "v10h-";
+  append_number(out, width);
+  out += 'z';
 }
 
 // Row and column of a cell.
@@ -40,11 +53,13 @@ std::pair<std::int64_t, std::int64_t> place(const LifeInWeeks& w, std::int64_t c
 
 // 4696 -> "4,696"
 std::string grouped(std::int64_t n) {
-  std::string digits = std::to_string(n);
-  for (auto i = static_cast<std::ptrdiff_t>(digits.size()) - 3; i > 0; i -= 3) {
-    digits.insert(static_cast<std::size_t>(i), ",");
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') out += ',';
+    out += digits[i];
   }
-  return digits;
+  return out;
 }
 
 }  // namespace
@@ -57,30 +72,39 @@ LifeInWeeks life_in_weeks(const BirthInput& in, DateTime present, const std::vec
   LifeInWeeks w;
   const DateTime birth = in.birth.value();
   const std::int32_t birth_year = datetime_year(birth);
-  w.row_start.reserve(LIFE_YEARS + 1);
-  w.row_start.push_back(0);
-  // The birthday by the age line's rule (29 February falls on 1 March in a
-  // common year) is the same day and time in every year of a kind: asked of
-  // the rule once for a leap year and once for a common one, then reused.
-  std::optional<CalendarFields> in_kind[2];  // [0] common year, [1] leap year
-  for (std::int32_t year = birth_year + 1; year <= birth_year + 8 && year <= 9999; ++year) {
-    const bool leap = is_leap_year(year);
-    if (in_kind[leap]) continue;
-    const auto january = datetime_from_fields(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0);
-    if (january) in_kind[leap] = datetime_to_fields(今年生日(in.box, *january));
+  // The rows depend on the birth alone, and the page's script asks for the
+  // same birth again at the visitor's clock: the last birth's rows are kept.
+  thread_local std::string rows_box;
+  thread_local std::vector<std::int64_t> rows;
+  if (rows.empty() || rows_box != in.box) {
+    rows.clear();
+    rows.reserve(LIFE_YEARS + 1);
+    rows.push_back(0);
+    // The birthday by the age line's rule (29 February falls on 1 March in a
+    // common year) is the same day and time in every year of a kind: asked of
+    // the rule once for a leap year and once for a common one, then reused.
+    std::optional<CalendarFields> in_kind[2];  // [0] common year, [1] leap year
+    for (std::int32_t year = birth_year + 1; year <= birth_year + 8 && year <= 9999; ++year) {
+      const bool leap = is_leap_year(year);
+      if (in_kind[leap]) continue;
+      const auto january = datetime_from_fields(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0);
+      if (january) in_kind[leap] = datetime_to_fields(今年生日(in.box, *january));
+    }
+    for (std::int32_t age = 1; age <= LIFE_YEARS; ++age) {
+      const std::int32_t year = birth_year + age;
+      const auto& f = in_kind[year <= 9999 && is_leap_year(year)];
+      const auto birthday =
+          f && year <= 9999 ? datetime_from_fields(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(f->month),
+                                                   static_cast<std::uint16_t>(f->day), static_cast<std::uint16_t>(f->hour),
+                                                   static_cast<std::uint16_t>(f->minute), static_cast<std::uint16_t>(f->second))
+                            : std::nullopt;
+      std::int64_t start = rows.back() + 52;
+      if (birthday) start = std::max(weeks_at(birth, *birthday), rows.back() + 1);
+      rows.push_back(start);
+    }
+    rows_box = in.box;
   }
-  for (std::int32_t age = 1; age <= LIFE_YEARS; ++age) {
-    const std::int32_t year = birth_year + age;
-    const auto& f = in_kind[year <= 9999 && is_leap_year(year)];
-    const auto birthday =
-        f && year <= 9999 ? datetime_from_fields(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(f->month),
-                                                 static_cast<std::uint16_t>(f->day), static_cast<std::uint16_t>(f->hour),
-                                                 static_cast<std::uint16_t>(f->minute), static_cast<std::uint16_t>(f->second))
-                          : std::nullopt;
-    std::int64_t start = w.row_start.back() + 52;
-    if (birthday) start = std::max(weeks_at(birth, *birthday), w.row_start.back() + 1);
-    w.row_start.push_back(start);
-  }
+  w.row_start = rows;
   w.lived = present >= birth ? std::max<std::int64_t>(0, weeks_at(birth, present)) : 0;
   for (const std::int64_t s : milestone_seconds) {
     const std::int64_t cell = week_cell(birth, s);
