@@ -72,6 +72,22 @@ async function checkOne(browser, url, width, shot, mode) {
     const box = await picture.boundingBox();
     report(box && box.width >= 300, `${label}: the weeks picture is drawn wide enough to read`, JSON.stringify(box));
   }
+  if (await page.$('#calendar-link') && !mode) {
+    // The link carries this computer's clock and zone when followed; the file it names is a calendar.
+    const href = await page.evaluate(() => {
+      document.addEventListener('click', (e) => e.preventDefault());
+      const link = document.getElementById('calendar-link');
+      link.click();
+      return link.href;
+    });
+    const zone = await page.evaluate(() => Intl.DateTimeFormat().resolvedOptions().timeZone);
+    const file = await page.request.get(href);
+    const disposition = file.headers()['content-disposition'] || '';
+    report(new URL(href).searchParams.get('tz') === zone && /now=\d{4}-/.test(href) &&
+      file.headers()['content-type'] === 'text/calendar; charset=utf-8' &&
+      /^attachment; filename="quillora-\d{8}\.ics"$/.test(disposition) && (await file.text()).startsWith('BEGIN:VCALENDAR\r\n'),
+      `${label}: the calendar link downloads the file at this clock and zone`, `${href} ${disposition}`);
+  }
   if (shot) await page.screenshot({ path: shot, fullPage: true });
   await context.close();
 }
