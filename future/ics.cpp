@@ -4,6 +4,7 @@
 #include <unicode/timezone.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -79,6 +80,31 @@ std::string utc_text(std::int64_t unix_second) {
   return text;
 }
 
+// A calendar of the zone that reads a skipped wall-clock time as the moment
+// the clock jumps past it and a repeated one as its first passing.
+std::unique_ptr<icu::GregorianCalendar> calendar_in(std::string_view zone_id) {
+  auto zone = zone_of(zone_id);
+  if (!zone) return nullptr;
+  UErrorCode status = U_ZERO_ERROR;
+  auto calendar = std::make_unique<icu::GregorianCalendar>(zone.release(), status);
+  if (U_FAILURE(status)) return nullptr;
+  calendar->setGregorianChange(-1e300, status);  // proleptic, as the desktop counts days
+  calendar->setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
+  calendar->setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
+  return U_SUCCESS(status) ? std::move(calendar) : nullptr;
+}
+
+std::optional<std::int64_t> utc_on(icu::GregorianCalendar& calendar, DateTime wall) {
+  const auto f = datetime_to_fields(wall);
+  if (!f) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  calendar.clear();
+  calendar.set(f->year, f->month - 1, f->day, f->hour, f->minute, f->second);
+  const UDate ms = calendar.getTime(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return static_cast<std::int64_t>(std::floor(ms / 1000.0));
+}
+
 struct Event {
   std::string uid;
   std::string summary;
@@ -91,20 +117,8 @@ struct Event {
 bool known_zone(std::string_view zone_id) { return zone_of(zone_id) != nullptr; }
 
 std::optional<std::int64_t> utc_of_wall_clock(DateTime wall, std::string_view zone_id) {
-  auto zone = zone_of(zone_id);
-  const auto f = datetime_to_fields(wall);
-  if (!zone || !f) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  icu::GregorianCalendar calendar(zone.release(), status);
-  if (U_FAILURE(status)) return std::nullopt;
-  calendar.setGregorianChange(-1e300, status);  // proleptic, as the desktop counts days
-  calendar.setSkippedWallTimeOption(UCAL_WALLTIME_NEXT_VALID);
-  calendar.setRepeatedWallTimeOption(UCAL_WALLTIME_FIRST);
-  calendar.clear();
-  calendar.set(f->year, f->month - 1, f->day, f->hour, f->minute, f->second);
-  const UDate ms = calendar.getTime(status);
-  if (U_FAILURE(status)) return std::nullopt;
-  return static_cast<std::int64_t>(ms / 1000.0);
+  auto calendar = calendar_in(zone_id);
+  return calendar ? utc_on(*calendar, wall) : std::nullopt;
 }
 
 std::string calendar_file_name(const BirthInput& in) { return "quillora-" + birth_digits(in) + ".ics"; }
@@ -143,10 +157,11 @@ std::string render_calendar(const BirthInput& in, const FutureFacts& facts, Date
   append_line(out, "CALSCALE", "GREGORIAN", false);
   append_line(out, "METHOD", "PUBLISH", false);
   append_line(out, "X-WR-CALNAME", "生逢何时 " + birth);
-  const auto stamp = utc_of_wall_clock(present, zone_id);
+  const auto calendar = calendar_in(zone_id);
+  const auto stamp = calendar ? utc_on(*calendar, present) : std::nullopt;
   const std::string stamp_text = stamp ? utc_text(*stamp) : std::string();
   for (const Event& e : events) {
-    const auto utc = utc_of_wall_clock(e.at, zone_id);
+    const auto utc = calendar ? utc_on(*calendar, e.at) : std::nullopt;
     const std::string start = utc ? utc_text(*utc) : std::string();
     if (start.empty()) continue;
     append_line(out, "BEGIN", "VEVENT", false);
