@@ -257,7 +257,16 @@ void append_weeks(std::string& out, const BirthInput& in, const FutureFacts& fac
 // behind the present, the present itself, then those ahead, the next one named.
 void append_timeline(std::string& out, const BirthInput& in, const FutureFacts& facts, const PagePresent& page_present) {
   out += "<section id=\"timeline\" aria-labelledby=\"timeline-heading\">\n<h2 id=\"timeline-heading\">时间线</h2>\n"
-         "<ol class=\"timeline\">\n<li class=\"past\"><span class=\"what\">出生</span> ";
+         "<ol class=\"timeline\">\n";
+  auto now_item = [&out, &page_present] {
+    out += "<li class=\"now\"><span class=\"what\">此刻</span> ";
+    append_time(out, page_present.at, Shown::date_and_clock);
+    out += "</li>\n";
+  };
+  // A birth still ahead on this clock (a visitor east of the server) comes after the present.
+  if (!facts.started) now_item();
+  out += facts.started ? "<li class=\"past\">" : "<li class=\"ahead\">";
+  out += "<span class=\"what\">出生</span> ";
   append_time(out, in.birth.value(), Shown::date_and_clock);
   out += "</li>\n";
   auto item = [&out](const Milestone& m, std::string_view cls, std::string_view tag) {
@@ -278,9 +287,7 @@ void append_timeline(std::string& out, const BirthInput& in, const FutureFacts& 
     out += "</li>\n";
   };
   for (const Milestone& m : facts.passed) item(m, "past", "已过");
-  out += "<li class=\"now\"><span class=\"what\">此刻</span> ";
-  append_time(out, page_present.at, Shown::date_and_clock);
-  out += "</li>\n";
+  if (facts.started) now_item();
   std::vector<Milestone> ahead = facts.milestones;
   std::stable_sort(ahead.begin(), ahead.end(), [](const Milestone& a, const Milestone& b) { return a.second < b.second; });
   for (const Milestone& m : ahead) {

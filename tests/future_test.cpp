@@ -665,6 +665,17 @@ TEST(Timeline, BirthPastNowNextInTimeOrder) {
             future_facts(accepted("19860121", PRESENT), PRESENT).milestones.size());
 }
 
+TEST(Timeline, ABirthStillAheadComesAfterNow) {
+  // Born tomorrow by a visitor's clock a day ahead; at the server's present it has not come.
+  const std::string body = handle_request("GET", PAGE_PATH, "date_time=20240302", PRESENT, ZONE).body;
+  const auto now = body.find("<li class=\"now\">");
+  const auto birth = body.find("<li class=\"ahead\"><span class=\"what\">出生</span>");
+  ASSERT_NE(now, std::string::npos);
+  ASSERT_NE(birth, std::string::npos);
+  EXPECT_LT(now, birth);
+  EXPECT_EQ(body.find("class=\"past\""), std::string::npos);
+}
+
 TEST(Calendar, WallClockToUtcInTheZone) {
   const struct {
     DateTime wall;
