@@ -17,6 +17,25 @@ void BM_future_page(benchmark::State& state) {
 }
 BENCHMARK(BM_future_page);
 
+// Each page for another birth than the last: nothing kept from the one before helps.
+void BM_future_page_births_alternating(benchmark::State& state) {
+  bool odd = false;
+  for (auto _ : state) {
+    odd = !odd;
+    benchmark::DoNotOptimize(
+        handle_request("GET", PAGE_PATH, odd ? "date_time=19860121" : "date_time=19700305", PRESENT, "Asia/Shanghai"));
+  }
+}
+BENCHMARK(BM_future_page_births_alternating);
+
+void BM_calendar_file(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        handle_request("GET", "/quillora/future.ics", "date_time=19860121&tz=Europe%2FBerlin", PRESENT, "Asia/Shanghai"));
+  }
+}
+BENCHMARK(BM_calendar_file);
+
 void BM_error_page(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(handle_request("GET", PAGE_PATH, "date_time=1986abcd", PRESENT, "Asia/Shanghai"));
 }

@@ -133,7 +133,7 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present) {
   const Verdict eight_digits = digits_only && in.box.size() == 8 ? eight_digit_problem(in) : Verdict::accepted;
   if (box_holds_text && in.box.size() <= 8 && 日期被接受(in.box)) {
     in.birth = 出生时刻(in.box);
-    in.verdict = day_of(in.birth) > day_of(present) + 1 ? Verdict::in_future : Verdict::accepted;
+    in.verdict = day_of(*in.birth) > day_of(present) + 1 ? Verdict::in_future : Verdict::accepted;
     return in;
   }
   // Refused: name the first thing a person would have to change.

@@ -3,6 +3,7 @@
 // The value is the desktop's date box byte for byte: code page 936 from the
 // desktop programs, UTF-8 from a browser's form.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,7 @@ struct BirthInput {
   std::string box;             // the value as code page 936 bytes
   std::int32_t digits = 0;     // how many ASCII digits it holds
   std::int32_t year = 0, month = 0, day = 0;  // read from eight digits, whether or not the day exists
-  DateTime birth = INVALID_DATETIME;  // 出生时刻 of the box text, when accepted
+  std::optional<DateTime> birth;  // 出生时刻 of the box text, when accepted
 };
 
 // At most this many characters of the value are shown back.

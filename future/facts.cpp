@@ -12,9 +12,9 @@ std::optional<BirthdayFact> next_birthday(const BirthInput& in, DateTime present
     const auto january = datetime_from_fields(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0);
     if (!january) return std::nullopt;
     const DateTime birthday = 今年生日(in.box, *january);
-    if (birthday > present && birthday > in.birth && datetime_year(birthday) == year) {
+    if (birthday > present && birthday > in.birth.value() && datetime_year(birthday) == year) {
       const bool in_march = in.month == 2 && in.day == 29 && datetime_to_fields(birthday)->month == 3;
-      return BirthdayFact{birthday, year - datetime_year(in.birth), in_march};
+      return BirthdayFact{birthday, year - datetime_year(in.birth.value()), in_march};
     }
   }
   return std::nullopt;
@@ -30,14 +30,30 @@ std::optional<LunarBirthdayFact> next_lunar_birthday_after(const LunarDate& birt
 
 FutureFacts future_facts(const BirthInput& in, DateTime present) {
   FutureFacts facts;
-  facts.birth_lunar = lunar_date(day_of(in.birth));
+  facts.birth_lunar = lunar_date(day_of(in.birth.value()));
   facts.birthday = next_birthday(in, present);
-  facts.lunar_birthday = next_lunar_birthday_after(facts.birth_lunar, in.birth, present);
-  facts.milestones = milestones_ahead(in.birth, present);
+  facts.lunar_birthday = next_lunar_birthday_after(facts.birth_lunar, in.birth.value(), present);
+  facts.milestones = milestones_ahead(in.birth.value(), present);
   for (const Milestone& m : facts.milestones) {
     if (!facts.nearest || m.second < facts.nearest->second) facts.nearest = m;
   }
-  facts.started = present >= in.birth;
-  if (facts.started) facts.counts = 报告计数(in.birth, present);
+  facts.started = present >= in.birth.value();
+  if (facts.started) {
+    facts.counts = 报告计数(in.birth.value(), present);
+    // Counted from the birth itself, the celebrated numbers behind the present.
+    const std::int64_t now = second_of(present);
+    // They depend on the birth alone; the script asks for the same birth again.
+    thread_local std::optional<DateTime> from_birth_of;
+    thread_local std::vector<Milestone> from_birth;
+    if (from_birth_of != in.birth) {
+      from_birth = milestones_ahead(in.birth.value(), in.birth.value());
+      from_birth_of = in.birth;
+    }
+    for (const Milestone& m : from_birth) {
+      if (m.celebrated && m.second <= now) facts.passed.push_back(m);
+    }
+    std::sort(facts.passed.begin(), facts.passed.end(),
+              [](const Milestone& a, const Milestone& b) { return a.second < b.second; });
+  }
   return facts;
 }

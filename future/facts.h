@@ -12,14 +12,14 @@
 #include "future/milestones.h"
 
 struct BirthdayFact {
-  DateTime at = INVALID_DATETIME;  // the birthday's 00:00:01
+  DateTime at;                     // the birthday's 00:00:01
   std::int32_t age = 0;            // the age it brings
   bool in_march = false;           // born on 29 February, in a year without it
 };
 
 struct LunarBirthdayFact {
   LunarDate date;                  // the lunar date it falls on
-  DateTime at = INVALID_DATETIME;  // its day's 00:00:01
+  DateTime at;                     // its day's 00:00:01
 };
 
 struct FutureFacts {
@@ -27,6 +27,7 @@ struct FutureFacts {
   std::optional<BirthdayFact> birthday;             // empty past 9999
   std::optional<LunarBirthdayFact> lunar_birthday;  // empty past 9999
   std::vector<Milestone> milestones;                // as milestones_ahead lists them
+  std::vector<Milestone> passed;                    // celebrated numbers already shown, in time order
   std::optional<Milestone> nearest;                 // the soonest of them
   // The present has reached the birth: the report's counts at it are shown.
   // A birth later than the present's clock (a visitor east of the server) has none.

@@ -5,6 +5,8 @@
 #include "future/milestones.h"
 
 #include "future/birth_input.h"
+#include "future/facts.h"
+#include "future/ics.h"
 #include "future/page.h"
 #include "future/present.h"
 #include "future/query.h"
@@ -72,10 +74,11 @@ const Headers& safety_headers() {
 }
 
 Response handle_request(std::string_view method, std::string_view path, std::string_view raw_query,
-                        DateTime present, std::string_view zone) {
+                        std::optional<DateTime> server_present, std::string_view zone) {
   const bool page = path == PAGE_PATH;
-  const StaticFile* file = page ? nullptr : find_static_file(path);
-  if (!page && !file) return plain(404, "404 没有这个页面 Not Found");
+  const bool calendar = path == CALENDAR_PATH;
+  const StaticFile* file = page || calendar ? nullptr : find_static_file(path);
+  if (!page && !calendar && !file) return plain(404, "404 没有这个页面 Not Found");
   if (method != "GET" && method != "HEAD") {
     Response r = plain(405, "405 只能用 GET 或 HEAD Method Not Allowed");
     r.headers.emplace_back("Allow", "GET, HEAD");
@@ -85,9 +88,20 @@ Response handle_request(std::string_view method, std::string_view path, std::str
     return with_safety(200, file->content_type, "public, max-age=86400",
                        std::string(reinterpret_cast<const char*>(file->bytes.data()), file->bytes.size()));
   }
-  const PagePresent now = page_present(raw_query, present, zone);
+  if (!server_present) return refusal(503);
+  const PagePresent now = page_present(raw_query, *server_present, zone);
   const DateQuery query = read_date_query(raw_query);
   const BirthInput input = read_birth_input(query, now.at);
+  if (calendar && input.verdict == Verdict::accepted) {
+    // The zone the script names, else the server's; an unknown one is never written back.
+    const DateQuery tz = read_query_value(raw_query, "tz");
+    const std::string_view calendar_zone = tz.problem == QueryProblem::none && known_zone(tz.value) ? tz.value : zone;
+    Response r = with_safety(200, "text/calendar; charset=utf-8", "no-store",
+                             render_calendar(input, future_facts(input, now.at), now.at, calendar_zone));
+    r.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + calendar_file_name(input) + "\"");
+    return r;
+  }
+  // A refused date gets the page's own answer, the calendar file's link too.
   std::string body = input.verdict == Verdict::accepted ? render_future_page(input, now)
                                                         : render_error_page(input, query.occurrences);
   return with_safety(200, "text/html; charset=utf-8", "no-store", std::move(body));

@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   }
   if (!set_server_zone(o.zone)) return usage_error("unknown time zone '" + o.zone + "'");
   if (o.action == ServerAction::serve) return serve(o);
-  const DateTime present = o.now ? *o.now : present_in_server_zone();
+  const std::optional<DateTime> present = o.now ? o.now : present_in_server_zone();
   const Response page = handle_request("GET", PAGE_PATH, o.render, present, server_zone_name());
   std::fwrite(page.body.data(), 1, page.body.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;

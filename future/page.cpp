@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "future/calendar.h"
 #include "future/escape.h"
 #include "future/facts.h"
+#include "future/weeks.h"
 
 namespace {
 
@@ -111,7 +113,7 @@ void append_tail(std::string& out) { out += "</main>\n</body>\n</html>\n"; }
 
 void append_birth(std::string& out, const BirthInput& in, const LunarDate& lunar) {
   out += "<section id=\"birth\">\n<p class=\"caption\">你的出生日期</p>\n<h1>";
-  append_time(out, in.birth, Shown::date);
+  append_time(out, in.birth.value(), Shown::date);
   out += "</h1>\n<p class=\"lunar\">农历 ";
   append_escaped(out, lunar.text);
   if (!lunar.zodiac.empty()) {
@@ -241,6 +243,80 @@ void append_milestones(std::string& out, const FutureFacts& facts, const PagePre
   out += "</section>\n";
 }
 
+void append_weeks(std::string& out, const BirthInput& in, const FutureFacts& facts, DateTime present) {
+  out += "<section id=\"weeks\" aria-labelledby=\"weeks-heading\">\n<h2 id=\"weeks-heading\">一生的周</h2>\n";
+  std::vector<std::int64_t> seconds;
+  seconds.reserve(facts.passed.size() + facts.milestones.size());
+  for (const Milestone& m : facts.passed) seconds.push_back(m.second);
+  for (const Milestone& m : facts.milestones) seconds.push_back(m.second);
+  append_weeks_figure(out, life_in_weeks(in, present, seconds));
+  out += "</section>\n";
+}
+
+// The milestones in time order, from the birth to the last one listed below:
+// behind the present, the present itself, then those ahead, the next one named.
+void append_timeline(std::string& out, const BirthInput& in, const FutureFacts& facts, const PagePresent& page_present) {
+  out += "<section id=\"timeline\" aria-labelledby=\"timeline-heading\">\n<h2 id=\"timeline-heading\">时间线</h2>\n"
+         "<ol class=\"timeline\">\n";
+  auto now_item = [&out, &page_present] {
+    out += "<li class=\"now\"><span class=\"what\">此刻</span> ";
+    append_time(out, page_present.at, Shown::date_and_clock);
+    out += "</li>\n";
+  };
+  // A birth still ahead on this clock (a visitor east of the server) comes after the present.
+  if (!facts.started) now_item();
+  out += facts.started ? "<li class=\"past\">" : "<li class=\"ahead\">";
+  out += "<span class=\"what\">出生</span> ";
+  append_time(out, in.birth.value(), Shown::date_and_clock);
+  out += "</li>\n";
+  auto item = [&out](const Milestone& m, std::string_view cls, std::string_view tag) {
+    out += "<li class=\"";
+    out += cls;
+    out += "\"><span class=\"what\">";
+    out += std::to_string(m.count);
+    out += ' ';
+    out += UNIT_NAMES[m.unit];
+    out += "</span>";
+    if (!tag.empty()) {
+      out += " <span class=\"tag\">";
+      out += tag;
+      out += "</span>";
+    }
+    out += ' ';
+    append_time(out, datetime_of_second(m.second), Shown::date_and_clock);
+    out += "</li>\n";
+  };
+  for (const Milestone& m : facts.passed) item(m, "past", "已过");
+  if (facts.started) now_item();
+  std::vector<Milestone> ahead = facts.milestones;
+  std::stable_sort(ahead.begin(), ahead.end(), [](const Milestone& a, const Milestone& b) { return a.second < b.second; });
+  for (const Milestone& m : ahead) {
+    const bool next = m.second == ahead.front().second;  // numbers reached in the same second are all next
+    item(m, next ? "next" : "ahead", next ? "下一个" : "");
+  }
+  out += "</ol>\n</section>\n";
+}
+
+// The link to the calendar file: the same birth; the script adds the visitor's zone and clock.
+void append_calendar_link(std::string& out, const BirthInput& in) {
+  constexpr std::string_view HEX = "0123456789ABCDEF";
+  out += "<section id=\"calendar\" aria-labelledby=\"calendar-heading\">\n<h2 id=\"calendar-heading\">放进日历</h2>\n"
+         "<p><a id=\"calendar-link\" href=\"/quillora/future.ics?date_time=";
+  for (const char c : in.box) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+      out += c;
+    } else {
+      out += '%';
+      out += HEX[b >> 4];
+      out += HEX[b & 15];
+    }
+  }
+  out += "\" download>下载日历文件（.ics）</a></p>\n"
+         "<p class=\"caption\">文件里有还没到的里程碑和下一个生日、下一个农历生日，每个在桌面程序的报告第一次显示它的那一秒，"
+         "提前一天提醒。重复导入不会多出事件。</p>\n</section>\n";
+}
+
 void append_rules(std::string& out) {
   out +=
       "<section class=\"rules\" aria-labelledby=\"rules-heading\">\n<h2 id=\"rules-heading\">怎么算的</h2>\n<ul>\n"
@@ -317,7 +393,10 @@ std::string render_future_page(const BirthInput& in, const PagePresent& page_pre
   append_present_note(out, page_present);
   append_next_birthday(out, facts.birthday, page_present.at);
   append_lunar_birthday(out, facts);
+  append_weeks(out, in, facts, page_present.at);
+  append_timeline(out, in, facts, page_present);
   append_milestones(out, facts, page_present);
+  append_calendar_link(out, in);
   append_rules(out);
   append_form(out, in.shown);
   append_tail(out);

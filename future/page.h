@@ -10,7 +10,7 @@
 
 // The present a page counts at, and whose clock it was read from.
 struct PagePresent {
-  DateTime at = INVALID_DATETIME;  // wall-clock time
+  DateTime at;                     // wall-clock time
   std::string_view zone;           // the server's zone, named when `at` is the server's
   bool visitor = false;            // `at` is the visitor's own clock, sent by the page's script
 };

@@ -28,7 +28,7 @@ bool set_server_zone(std::string_view zone_id) {
 
 const std::string& server_zone_name() { return g_zone_name; }
 
-DateTime present_in_server_zone() {
+std::optional<DateTime> present_in_server_zone() {
   thread_local std::unique_ptr<icu::GregorianCalendar> calendar;
   if (!calendar) {
     UErrorCode status = U_ZERO_ERROR;
@@ -37,12 +37,12 @@ DateTime present_in_server_zone() {
                                                         status);
     if (U_FAILURE(status)) calendar.reset();
   }
-  if (!calendar) return INVALID_DATETIME;
+  if (!calendar) return std::nullopt;
   // Offsets change on whole seconds: within one second of UTC the wall clock is read once.
-  thread_local double cached_second = -1;
-  thread_local DateTime cached = INVALID_DATETIME;
+  thread_local std::optional<double> cached_second;
+  thread_local std::optional<DateTime> cached;
   const double second = std::floor(icu::Calendar::getNow() / 1000.0);
-  if (second == cached_second) return cached;
+  if (cached_second == second) return cached;
   UErrorCode status = U_ZERO_ERROR;
   calendar->setTime(second * 1000.0, status);
   auto field = [&](UCalendarDateFields f) { return calendar->get(f, status); };
@@ -50,7 +50,7 @@ DateTime present_in_server_zone() {
                       field(UCAL_HOUR_OF_DAY), field(UCAL_MINUTE),    field(UCAL_SECOND)};
   const auto v = datetime_from_wall_clock(now);
   cached_second = second;
-  cached = v && U_SUCCESS(status) ? *v : INVALID_DATETIME;
+  cached = U_SUCCESS(status) ? v : std::nullopt;
   return cached;
 }
 

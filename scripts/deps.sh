@@ -15,7 +15,8 @@ declare -A GROUP=(
   # The web page's tests and benchmark: nginx in front, chromium as the browser
   # (driven from Node.js), wrk for load, systemd-analyze and strace for the unit,
   # python3 for many slow or held connections at once.
-  [web]="nginx-light chromium wrk curl openssl ca-certificates systemd strace python3"
+  # python3-icalendar reads the calendar file back as a calendar program would.
+  [web]="nginx-light chromium wrk curl openssl ca-certificates systemd strace python3 python3-icalendar"
   [windows]="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev wine64 wine dpkg-dev xz-utils fonts-arphic-uming nsis zip osslsigncode"
   # Release checks: a second build compared with the first, signatures made and checked.
   [release]="diffoscope-minimal gnupg faketime osslsigncode"

@@ -13,7 +13,9 @@ for page in entry result; do
 done
 # The web page at a phone's and a desktop's width, from the browser test.
 for width in 1280 360; do
-  src=build/screenshots/future-page-$width.png
-  [[ -f $src ]] && cp "$src" "$dest/future-page-$width.png"
+  for mode in "" -dark -forced-colors -print; do
+    src=build/screenshots/future-page-$width$mode.png
+    [[ -f $src ]] && cp "$src" "$dest/future-page-$width$mode.png"
+  done
 done
 echo "Screenshots in $dest/"

@@ -3,6 +3,8 @@
 // handler's answers. UTF-8 literals; code page 936 bytes are written as escapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,11 +13,13 @@
 #include "future/escape.h"
 #include "future/facts.h"
 #include "future/handler.h"
+#include "future/ics.h"
 #include "future/http_request.h"
 #include "future/milestones.h"
 #include "future/options.h"
 #include "future/page.h"
 #include "future/query.h"
+#include "future/weeks.h"
 #include "app/report.h"
 
 namespace {
@@ -273,7 +277,8 @@ TEST(Handler, PathsAndMethods) {
       {"GET", "/quillora/clock.png", 200},    {"POST", "/quillora/future.php", 405},
       {"DELETE", "/quillora/future.js", 405}, {"GET", "/quillora/", 404},
       {"GET", "/quillora/../etc/passwd", 404}, {"GET", "/quillora/future.php/", 404},
-      {"POST", "/elsewhere", 404},
+      {"POST", "/elsewhere", 404},            {"GET", "/quillora/future.ics", 200},
+      {"HEAD", "/quillora/future.ics", 200},  {"PUT", "/quillora/future.ics", 405},
   };
   for (const auto& c : cases) {
     const Response r = handle_request(c.method, c.path, "date_time=19860121", PRESENT, ZONE);
@@ -286,6 +291,13 @@ TEST(Handler, PathsAndMethods) {
     }
     EXPECT_EQ(safety, 4) << c.method << " " << c.path;
   }
+}
+
+TEST(Handler, NoClockNoCounting) {
+  // A clock that cannot be read counts nothing: no page of some other instant.
+  EXPECT_EQ(handle_request("GET", PAGE_PATH, "date_time=19860121", std::nullopt, ZONE).status, 503);
+  EXPECT_EQ(handle_request("GET", CALENDAR_PATH, "date_time=19860121", std::nullopt, ZONE).status, 503);
+  EXPECT_EQ(handle_request("GET", "/quillora/future.css", "", std::nullopt, ZONE).status, 200);
 }
 
 TEST(Handler, MarkupInTheQueryNeverReachesThePage) {
@@ -360,10 +372,10 @@ TEST(Facts, LunarBirthdayAtItsFirstSecond) {
   };
   for (const auto& c : cases) {
     const BirthInput in = accepted(c.date, c.present);
-    const auto got = next_lunar_birthday_after(lunar_date(day_of(in.birth)), in.birth, c.present);
+    const auto got = next_lunar_birthday_after(lunar_date(day_of(*in.birth)), *in.birth, c.present);
     ASSERT_TRUE(got) << c.why;
     EXPECT_EQ(got->at, c.want) << c.why << ": got " << gregorian_text(day_of(got->at));
-    const LunarDate birth = lunar_date(day_of(in.birth)), then = lunar_date(day_of(got->at));
+    const LunarDate birth = lunar_date(day_of(*in.birth)), then = lunar_date(day_of(got->at));
     EXPECT_EQ(then.month * 100 + then.day, birth.month * 100 + birth.day) << c.why << ": the same month and day";
     EXPECT_EQ(then.text, got->date.text) << c.why;
   }
@@ -376,7 +388,7 @@ TEST(Facts, NearestMilestoneAndPresentCounts) {
   for (const Milestone& m : facts.milestones) EXPECT_LE(facts.nearest->second, m.second);
   EXPECT_GT(facts.nearest->second, second_of(PRESENT));
   EXPECT_TRUE(facts.started);
-  EXPECT_EQ(facts.counts, 报告计数(in.birth, PRESENT));
+  EXPECT_EQ(facts.counts, 报告计数(*in.birth, PRESENT));
   EXPECT_EQ(facts.birth_lunar.text, "乙丑年腊月十二");
   const BirthInput tomorrow = accepted("20240302", PRESENT);
   EXPECT_FALSE(future_facts(tomorrow, PRESENT).started) << "born tomorrow east of the server: no counts yet";
@@ -583,4 +595,192 @@ TEST(Page, CountsAtTheVisitorsClockWithinADay) {
     }
     EXPECT_EQ(present_counts(body), expected) << c.why;
   }
+}
+
+namespace {
+
+std::size_t occurrences_of(std::string_view text, std::string_view what) {
+  std::size_t n = 0;
+  for (auto at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(Weeks, FilledCellsAreTheReportsWeekCount) {
+  const struct {
+    const char* date;
+    DateTime present;
+    const char* why;
+  } cases[] = {
+      {"19860121", PRESENT, "an ordinary birth"},
+      {"19960229", at(2024, 2, 28, 23, 59, 59), "29 February, the second before a leap-year birthday"},
+      {"19960229", at(2023, 3, 1, 0, 0, 1), "29 February, a common year's birthday on 1 March"},
+      {"20240226", PRESENT, "a few days old: this week is row 0's fourth or so"},
+      {"19860121", at(2024, 3, 3, 0, 0, 0), "the second a week turns"},
+      {"20240302", PRESENT, "a birth tomorrow, for a visitor ahead: nothing lived yet"},
+  };
+  for (const auto& c : cases) {
+    const BirthInput in = accepted(c.date, c.present);
+    const LifeInWeeks w = life_in_weeks(in, c.present, {});
+    const auto report = c.present >= *in.birth ? static_cast<std::int64_t>(报告单项(*in.birth, c.present, 2)) : 0;
+    EXPECT_EQ(w.lived, report) << c.why;
+    ASSERT_EQ(w.row_start.size(), static_cast<std::size_t>(LIFE_YEARS) + 1) << c.why;
+    for (std::size_t row = 0; row + 1 < w.row_start.size(); ++row) {
+      const std::int64_t length = w.row_start[row + 1] - w.row_start[row];
+      // The report's week also turns on the weekday of the birth: a year holds 51 to 54.
+      EXPECT_TRUE(length >= 51 && length <= 54) << c.why << " row " << row << " holds " << length;
+    }
+    // Row n begins with the week in progress at the nth birthday.
+    const auto f = *datetime_to_fields(*in.birth);
+    for (const int age : {1, 28, 89}) {
+      const DateTime birthday = 今年生日(in.box, at(f.year + age, 1, 1));
+      EXPECT_EQ(w.row_start[static_cast<std::size_t>(age)], static_cast<std::int64_t>(报告单项(*in.birth, birthday, 2)))
+          << c.why << " age " << age;
+    }
+    std::string out;
+    append_weeks_figure(out, w);
+    // Lived cells are the lived path's cells, counted back from its rectangles' widths.
+    std::int64_t drawn = 0;
+    const auto lived_at = out.find("class=\"weeks-lived\"");
+    if (lived_at != std::string::npos) {
+      const std::string path = out.substr(lived_at, out.find("\"/>", lived_at) - lived_at);
+      for (auto h = path.find('h'); h != std::string::npos; h = path.find('h', h + 1)) {
+        if (path[h + 1] != '-') drawn += std::stoll(path.substr(h + 1)) / 10;
+      }
+    }
+    EXPECT_EQ(drawn, report) << c.why;
+    // Few elements, whatever the life: no element per cell.
+    const std::string svg = out.substr(out.find("<svg"), out.find("</svg>") - out.find("<svg"));
+    EXPECT_LE(occurrences_of(svg, "<") - occurrences_of(svg, "</"), 30u) << c.why;
+    EXPECT_EQ(occurrences_of(svg, "class=\"week-now\""), 1u) << c.why;
+    EXPECT_NE(out.find("你已经活了 "), std::string::npos) << c.why;
+  }
+}
+
+TEST(Weeks, TextAlternativeAndALifeLongerThanThePicture) {
+  const BirthInput in = accepted("19860121", PRESENT);
+  std::string out;
+  append_weeks_figure(out, life_in_weeks(in, PRESENT, {}));
+  // 13919 days, birth and present on weekdays that add nothing: 1988 weeks; 32872 days to the 90th birthday: 4696.
+  EXPECT_NE(out.find("你已经活了 1,988 周；按 90 年算，一生有 4,696 周，已经过了 42.3%。"), std::string::npos) << out;
+  EXPECT_NE(out.find("aria-labelledby=\"weeks-alt\""), std::string::npos);
+  const BirthInput old = accepted("19240301", PRESENT);
+  const LifeInWeeks w = life_in_weeks(old, PRESENT, {});
+  EXPECT_GT(w.lived, w.total());
+  out.clear();
+  append_weeks_figure(out, w);
+  EXPECT_EQ(out.find("week-now"), std::string::npos);  // this week is past the picture's last row
+  EXPECT_EQ(out.find("weeks-ahead"), std::string::npos);
+  EXPECT_NE(out.find("超过了图里 90 年的"), std::string::npos);
+}
+
+TEST(Weeks, MilestonesMarkTheirWeek) {
+  const BirthInput in = accepted("19860121", PRESENT);
+  const FutureFacts facts = future_facts(in, PRESENT);
+  std::vector<std::int64_t> seconds;
+  for (const Milestone& m : facts.milestones) seconds.push_back(m.second);
+  const LifeInWeeks w = life_in_weeks(in, PRESENT, seconds);
+  for (const Milestone& m : facts.milestones) {
+    if (m.unit != 2 || m.count >= w.total()) continue;
+    // A weeks milestone is the first second of the cell with its own number.
+    EXPECT_TRUE(std::binary_search(w.marked.begin(), w.marked.end(), m.count)) << m.count;
+  }
+  // A second at midnight the report's week count dips for one second: the week is the one in progress.
+  const std::int64_t turn = second_of(at(2024, 3, 19, 0, 0, 0));  // a Tuesday, the birth's weekday
+  EXPECT_EQ(week_cell(*in.birth, turn), static_cast<std::int64_t>(报告单项(*in.birth, at(2024, 3, 18, 12), 2)));
+}
+
+TEST(Timeline, BirthPastNowNextInTimeOrder) {
+  const std::string body = handle_request("GET", PAGE_PATH, "date_time=19860121", PRESENT, ZONE).body;
+  const auto begin = body.find("<ol class=\"timeline\">");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string line = body.substr(begin, body.find("</ol>", begin) - begin);
+  std::vector<std::pair<std::string, std::string>> items;  // class, datetime
+  for (auto li = line.find("<li class=\""); li != std::string::npos; li = line.find("<li class=\"", li + 1)) {
+    const auto cls = li + 11;
+    const auto t = line.find("datetime=\"", li) + 10;
+    items.emplace_back(line.substr(cls, line.find('"', cls) - cls), line.substr(t, 19));
+  }
+  ASSERT_GE(items.size(), 4u);
+  EXPECT_NE(line.find("出生</span> <time datetime=\"1986-01-21T00:00:01\""), std::string::npos);
+  EXPECT_TRUE(std::is_sorted(items.begin(), items.end(), [](auto& a, auto& b) { return a.second < b.second; }));
+  const auto now = std::find_if(items.begin(), items.end(), [](auto& i) { return i.first == "now"; });
+  ASSERT_NE(now, items.end());
+  EXPECT_EQ(now->second, "2024-03-01T10:00:00");
+  for (auto i = items.begin(); i != now; ++i) EXPECT_EQ(i->first, "past") << i->second;
+  ASSERT_NE(now + 1, items.end());
+  EXPECT_EQ((now + 1)->first, "next");
+  for (auto i = now + 1; i != items.end(); ++i) EXPECT_TRUE(i->first == "next" || i->first == "ahead");
+  // Past ones: the celebrated numbers already reached (10000 days on 2013-06-08, 1000 weeks, a billion seconds).
+  EXPECT_NE(line.find("10000 天</span> <span class=\"tag\">已过</span> <time datetime=\"2013-06-08T00:00:01\""),
+            std::string::npos);
+  EXPECT_NE(line.find("1000000000 秒</span> <span class=\"tag\">已过</span>"), std::string::npos);
+  // The list below stays, each coming milestone in both.
+  EXPECT_EQ(occurrences_of(line, "class=\"ahead\"") + occurrences_of(line, "class=\"next\""),
+            future_facts(accepted("19860121", PRESENT), PRESENT).milestones.size());
+}
+
+TEST(Timeline, ABirthStillAheadComesAfterNow) {
+  // Born tomorrow by a visitor's clock a day ahead; at the server's present it has not come.
+  const std::string body = handle_request("GET", PAGE_PATH, "date_time=20240302", PRESENT, ZONE).body;
+  const auto now = body.find("<li class=\"now\">");
+  const auto birth = body.find("<li class=\"ahead\"><span class=\"what\">出生</span>");
+  ASSERT_NE(now, std::string::npos);
+  ASSERT_NE(birth, std::string::npos);
+  EXPECT_LT(now, birth);
+  EXPECT_EQ(body.find("class=\"past\""), std::string::npos);
+}
+
+TEST(Calendar, WallClockToUtcInTheZone) {
+  const struct {
+    DateTime wall;
+    const char* zone;
+    const char* utc;
+    const char* why;
+  } cases[] = {
+      {at(2027, 1, 21, 0, 0, 1), "Asia/Shanghai", "2027-01-20 16:00:01", "eight hours east"},
+      {at(2027, 3, 28, 2, 30, 0), "Europe/Berlin", "2027-03-28 01:00:00", "a skipped hour: reached when it jumps"},
+      {at(2027, 10, 31, 2, 30, 0), "Europe/Berlin", "2027-10-31 00:30:00", "a repeated hour: the first time"},
+      {at(2027, 1, 1, 0, 0, 0), "Pacific/Kiritimati", "2026-12-31 10:00:00", "fourteen hours east"},
+      {at(2027, 1, 1, 0, 0, 0), "Asia/Kolkata", "2026-12-31 18:30:00", "a half hour"},
+  };
+  for (const auto& c : cases) {
+    const auto utc = utc_of_wall_clock(c.wall, c.zone);
+    ASSERT_TRUE(utc) << c.why;
+    const auto f = *datetime_to_fields(datetime_of_second(*utc + 25569LL * SECONDS_PER_DAY));
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute, f.second);
+    EXPECT_STREQ(text, c.utc) << c.why;
+  }
+  EXPECT_FALSE(utc_of_wall_clock(PRESENT, "Mars/Olympus"));
+  EXPECT_FALSE(known_zone("Asia/Shanghai\"<"));
+  EXPECT_FALSE(known_zone("../../etc/passwd"));
+}
+
+TEST(Calendar, FileOfTheComingMoments) {
+  const Response r = handle_request("GET", CALENDAR_PATH, "date_time=19860121&tz=Europe%2FBerlin", PRESENT, ZONE);
+  ASSERT_EQ(r.status, 200);
+  bool disposition = false;
+  for (const auto& [name, value] : r.headers) {
+    if (name == "Content-Type") {
+      EXPECT_EQ(value, "text/calendar; charset=utf-8");
+    }
+    if (name == "Content-Disposition") disposition = value == "attachment; filename=\"quillora-19860121.ics\"";
+  }
+  EXPECT_TRUE(disposition);
+  const FutureFacts facts = future_facts(accepted("19860121", PRESENT), PRESENT);
+  EXPECT_EQ(occurrences_of(r.body, "BEGIN:VEVENT\r\n"), facts.milestones.size() + 2);
+  EXPECT_EQ(occurrences_of(r.body, "TRIGGER:-P1D\r\n"), facts.milestones.size() + 2);
+  // 14000 days on: 2024-05-21 00:00:01 in Berlin, summer time two hours east.
+  EXPECT_NE(r.body.find("UID:quillora-19860121-days-14000@future.quillora\r\nDTSTAMP:20240301T090000Z\r\n"
+                        "DTSTART:20240520T220001Z\r\n"),
+            std::string::npos)
+      << r.body;
+  EXPECT_NE(r.body.find("UID:quillora-19860121-birthday-2025@future.quillora"), std::string::npos);
+  // A refused date gets the page's refusal, nothing of it in a file.
+  const Response refused = handle_request("GET", CALENDAR_PATH, "date_time=%3Cscript%3E", PRESENT, ZONE);
+  EXPECT_NE(refused.body.find("id=\"error\""), std::string::npos);
+  EXPECT_EQ(refused.body.find("<script>"), std::string::npos);
+  EXPECT_EQ(refused.body.find("BEGIN:VCALENDAR"), std::string::npos);
 }

@@ -78,7 +78,7 @@
         var fresh = new DOMParser().parseFromString(html, "text/html");
         var freshNote = fresh.getElementById("present-note");
         if (!freshNote || freshNote.getAttribute("data-clock") !== "visitor") return;
-        ["present-note", "next-birthday", "lunar-birthday", "milestones"].forEach(function (id) {
+        ["present-note", "next-birthday", "lunar-birthday", "weeks", "timeline", "milestones"].forEach(function (id) {
           var old = document.getElementById(id);
           var renewed = fresh.getElementById(id);
           if (old && renewed) old.replaceWith(document.importNode(renewed, true));
@@ -88,7 +88,19 @@
       .catch(function () {});
   }
 
+  // The calendar file counts at this computer's clock, in its zone, as the desktop program here would.
+  function calendarAtLocalTime(event) {
+    var link = event.target.closest && event.target.closest("#calendar-link");
+    if (!link) return;
+    var base = link.getAttribute("href").split("&")[0];
+    var zone = "";
+    try { zone = Intl.DateTimeFormat().resolvedOptions().timeZone || ""; } catch (e) { zone = ""; }
+    link.setAttribute("href", base + "&now=" + encodeURIComponent(wallClock(new Date())) +
+      (zone ? "&tz=" + encodeURIComponent(zone) : ""));
+  }
+
   findElements();
   tick();
   countAtLocalTime();
+  document.addEventListener("click", calendarAtLocalTime, true);
 })();
