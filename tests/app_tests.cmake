@@ -77,3 +77,8 @@ set_tests_properties(wine.codepage PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT
 
 quillora_test(picture_test picture_test.cpp)
 target_link_libraries(picture_test PRIVATE quillora_pictures)
+
+# Every control name the program's sources use is in the design (read from the sources).
+quillora_test(design_names_test design_names_test.cpp)
+target_link_libraries(design_names_test PRIVATE quillora_app)
+target_compile_definitions(design_names_test PRIVATE QUILLORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/report.h"
+#include "app/rules/report.h"
 #include "tests/app_fixture.h"
 
 namespace {

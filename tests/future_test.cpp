@@ -16,7 +16,7 @@
 #include "future/options.h"
 #include "future/page.h"
 #include "future/query.h"
-#include "app/report.h"
+#include "app/rules/report.h"
 
 namespace {
 
