@@ -7,6 +7,7 @@
 #include "text/codepage.h"
 #include "text/fatal_error.h"
 #include "text/number_text.h"
+#include "ui/paint_log.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -288,7 +289,9 @@ void WindowModel::key_space() {
 
 void WindowModel::timer_tick(int id) {
   const ControlState& s = controls_[static_cast<std::size_t>(id)];
-  if (s.period > 0) raise(s.design->on_event);
+  if (s.period <= 0) return;
+  if (tick_log_on()) note_tick_utf8(utf8_from_cp936(s.design->name));
+  raise(s.design->on_event);
 }
 
 bool WindowModel::typed_character_passes(std::uint32_t code, std::int32_t input_mode) {
