@@ -2,7 +2,7 @@
 
 #include "tests/app_fixture.h"
 #include "ui/a11y/accessibility.h"
-#include "ui/a11y/accessible_facts.h"
+#include "ui/accessible_facts.h"
 
 namespace {
 

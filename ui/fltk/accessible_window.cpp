@@ -1,9 +1,9 @@
 // The window as a screen reader's side asks for it: facts from the model (the
-// rules of ui/a11y/accessible_facts.h), places and text as the widgets draw
+// rules of ui/accessible_facts.h), places and text as the widgets draw
 // them, converted to UTF-8 here, at the one boundary.
 #include <FL/x.H>
 
-#include "ui/a11y/accessible_facts.h"
+#include "ui/accessible_facts.h"
 #include "text/codepage.h"
 #include "ui/fltk/widgets.h"
 
