@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_fixture.h"
-#include "ui/a11y/accessibility.h"
+#include "ui/fltk_a11y/accessibility.h"
 #include "ui/accessible_facts.h"
 
 namespace {
