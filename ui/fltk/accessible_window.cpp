@@ -15,14 +15,14 @@ namespace {
 std::size_t byte_of(const std::string& utf8, int offset) {
   std::size_t i = 0;
   for (int n = 0; i < utf8.size(); ++i) {
-    if (detail::starts_character(utf8[i]) && n++ == offset) return i;
+    if (caption_detail::starts_character(utf8[i]) && n++ == offset) return i;
   }
   return i;
 }
 
 int characters_in(std::string_view utf8) {
   int n = 0;
-  for (char c : utf8) n += detail::starts_character(c) ? 1 : 0;
+  for (char c : utf8) n += caption_detail::starts_character(c) ? 1 : 0;
   return n;
 }
 
