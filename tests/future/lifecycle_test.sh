@@ -80,10 +80,11 @@ if [[ $part == activation ]]; then
   # instances one after the other, each told the socket is its own.
   cat >"$work/instances.sh" <<'EOF'
 server=$1 work=$2 port=$3 page=$4
+source "$5"
 instance() {  # instance N: one process on the handed-over socket, told it is for it
   (export LISTEN_PID=$BASHPID; exec "$server" --listen 127.0.0.1:0 >"$work/instance$1.log" 2>&1) &
   pid=$!
-  for _ in $(seq 100); do grep -q 'listening on' "$work/instance$1.log" 2>/dev/null && break; sleep 0.05; done
+  wait_for_line 5 "$work/instance$1.log" 'listening on'  # tests/lib.sh, sourced below
 }
 instance 1
 curl -sS -o /dev/null -w '%{http_code}\n' "http://127.0.0.1:$port$page" >"$work/first.txt" 2>&1
@@ -107,6 +108,7 @@ echo $? >"$work/second-exit.txt"
 EOF
   port=$(free_port)
   systemd-socket-activate -l "127.0.0.1:$port" bash "$work/instances.sh" "$server" "$work" "$port" "$page" \
+    "$(realpath "$(dirname "$0")/../lib.sh")" \
     >"$work/activate.log" 2>&1 &
   activator=$!
   # It says so once its socket listens; it starts its program on the first connection: this one.
