@@ -1,7 +1,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "app/report.h"
+#include "app/rules/report.h"
 #include "datetime/datetime.h"
 #include "ui/toolkit.h"
 

@@ -35,7 +35,7 @@ case $kind in
     pid=$!
     ;;
   wine)
-    export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    wine_environment "$work/prefix"
     [[ -d $WINEPREFIX ]] || make_wine_prefix "$WINEPREFIX"
     QUILLORA_PAINT_LOG=$(winepath -w "$fifo" 2>/dev/null) wine "$program" 19900615 >/dev/null 2>&1 &
     pid=$!

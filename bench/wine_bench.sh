@@ -10,7 +10,7 @@ exe=$(realpath "${1:-build/windows/app/quillora.exe}")
 cpu_seconds=${2:-60}
 source tests/x11/lib.sh
 work=$(mktemp -d)
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_environment
 
 declare -A DISPLAY_OF XVFB_OF SERVER_OF PID_OF
 cleanup() {

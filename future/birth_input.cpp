@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "app/report.h"
+#include "app/rules/report.h"
 #include "text/codepage.h"
 
 namespace {

@@ -221,7 +221,7 @@ std::optional<std::int64_t> next_lunar_birthday(const LunarDate& birth, std::int
   return std::nullopt;
 }
 
-namespace detail {
+namespace calendar_detail {
 
 // Made for each call: the formatter is the tests' reference, so no server
 // thread pays for one.
@@ -239,4 +239,4 @@ std::string lunar_text_by_formatter(std::int64_t day) {
   return U_SUCCESS(status) ? utf8(text) : std::string{};
 }
 
-}  // namespace detail
+}  // namespace calendar_detail

@@ -31,8 +31,8 @@ LunarDate lunar_date(std::int64_t day);
 // falls on the month's last day. Empty past 9999-12-31.
 std::optional<std::int64_t> next_lunar_birthday(const LunarDate& birth, std::int64_t after);
 
-namespace detail {
+namespace calendar_detail {
 // ICU's DateFormat with the pattern "U年MMMd" (d in hanidays) on ICU's Chinese
 // calendar: the slow reference the page's lunar text is tested against.
 std::string lunar_text_by_formatter(std::int64_t day);
-}  // namespace detail
+}  // namespace calendar_detail

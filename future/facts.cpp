@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/report.h"
+#include "app/rules/report.h"
 
 std::optional<BirthdayFact> next_birthday(const BirthInput& in, DateTime present) {
   const auto now = datetime_to_fields(present);

@@ -4,7 +4,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "app/report.h"
+#include "app/rules/report.h"
 
 namespace {
 

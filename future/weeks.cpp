@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/report.h"
+#include "app/rules/report.h"
 
 namespace {
 

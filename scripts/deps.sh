@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a step needs, only those that are missing.
-# Usage: scripts/deps.sh GROUP...   (groups: build server run package test web windows release piuparts)
+# Usage: scripts/deps.sh GROUP...   (groups: build server run quick package test web windows release piuparts)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -10,6 +10,8 @@ declare -A GROUP=(
   # The web page's server alone (cmake -DQUILLORA_DESKTOP=OFF), as a site's server builds it.
   [server]="cmake make g++ pkg-config libicu-dev"
   [run]="xdg-utils libatk-bridge2.0-0"
+  # What the quick tier's scripts call besides the build (scripts/test.sh quick).
+  [quick]="curl faketime"
   [package]="dpkg-dev file"
   [test]="curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils clang-14 libclang-rt-14-dev locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux dbus dbus-bin at-spi2-core orca speech-dispatcher python3-pyatspi python3-gi strace"
   # The web page's tests and benchmark: nginx in front, chromium as the browser

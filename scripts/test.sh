@@ -5,9 +5,11 @@
 # README's own commands (run, install, package, Windows build), piuparts
 # on the Debian packages these made, and a second build of the release
 # artifacts compared byte for byte with the first.
+# `scripts/test.sh quick` is the developer's loop instead: see quick.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+[[ ${1:-} == quick ]] && exec bash scripts/quick.sh
 
 scripts/deps.sh build run package test web windows release piuparts
 bash tests/browser/install.sh

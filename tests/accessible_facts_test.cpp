@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/app_fixture.h"
-#include "ui/a11y/accessibility.h"
-#include "ui/a11y/accessible_facts.h"
+#include "ui/fltk_a11y/accessibility.h"
+#include "ui/accessible_facts.h"
 
 namespace {
 

@@ -21,7 +21,7 @@ if(TARGET quillora_fltk)
   add_executable(caption_font_test caption_font_test.cpp)
   target_include_directories(caption_font_test PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(caption_font_test PRIVATE quillora_app quillora_fltk GTest::gtest GTest::gtest_main)
-  target_compile_options(caption_font_test PRIVATE ${QUILLORA_CP936_FLAGS})
+  quillora_literals(caption_font_test GBK)
   add_test(NAME x11.caption_font COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/with_xvfb.sh $<TARGET_FILE:caption_font_test>)
   set_tests_properties(x11.caption_font PROPERTIES LABELS gui TIMEOUT 120)
 endif()
@@ -77,3 +77,8 @@ set_tests_properties(wine.codepage PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT
 
 quillora_test(picture_test picture_test.cpp)
 target_link_libraries(picture_test PRIVATE quillora_pictures)
+
+# Every control name the program's sources use is in the design (read from the sources).
+quillora_test(design_names_test design_names_test.cpp)
+target_link_libraries(design_names_test PRIVATE quillora_app)
+target_compile_definitions(design_names_test PRIVATE QUILLORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

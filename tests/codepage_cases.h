@@ -44,4 +44,27 @@ inline constexpr CodepageCase TO_CP936_CASES[] = {
     {"\xED\xA0\x80", "?", 1, "a surrogate's encoding"},
 };
 
+// Where a code page 936 character ends: what conversion, the edit box's
+// length limit and its selection all count by (cp936_character_length).
+struct Cp936LengthCase {
+  const char* text;
+  std::size_t size, i, length;
+  const char* why;
+};
+
+inline constexpr Cp936LengthCase CP936_LENGTH_CASES[] = {
+    {"a", 1, 0, 1, "ASCII"},
+    {"\xD6\xD0", 2, 0, 2, "a double-byte character"},
+    {"\xD6", 1, 0, 1, "a lead byte at the end"},
+    {"\x81\x7F", 2, 0, 1, "0x7F is no trail byte"},
+    {"\x81\x40", 2, 0, 2, "0x40 is the first trail byte"},
+    {"\xFE\xFE", 2, 0, 2, "0xFE leads and trails"},
+    {"\xFF\xA1", 2, 0, 1, "0xFF leads nothing"},
+    {"\x81\x30", 2, 0, 1, "a digit is no trail byte"},
+    {"\x80" "1", 2, 0, 1, "the euro sign is one byte"},
+    {"\x80\xA1", 2, 0, 1, "even before a byte that could trail"},
+    {"\xE4\xB8\xAD", 3, 0, 2, "UTF-8 read as code page 936"},
+    {"x\xD6\xD0", 3, 1, 2, "from the middle"},
+};
+
 #undef QUILLORA_FFFD

@@ -80,27 +80,34 @@ TEST(CodepageRoundTrip, EveryBmpCharacter) {
 }
 
 TEST(CodepageCharacterLength, Boundaries) {
+  for (const Cp936LengthCase& c : CP936_LENGTH_CASES) {
+    EXPECT_EQ(cp936_character_length(std::string_view(c.text, c.size), c.i), c.length) << c.why;
+  }
   struct {
     const char* text;
-    std::size_t size, i, cp936, utf8;
+    std::size_t size, i, utf8;
     const char* why;
   } cases[] = {
-      {"a", 1, 0, 1, 1, "ASCII"},
-      {"\xD6\xD0", 2, 0, 2, 1, "a double-byte character; no UTF-8 lead"},
-      {"\xD6", 1, 0, 1, 1, "a lead byte at the end"},
-      {"\x81\x7F", 2, 0, 1, 1, "0x7F is no trail byte"},
-      {"\x81\x40", 2, 0, 2, 1, "0x40 is the first trail byte"},
-      {"\xE4\xB8\xAD", 3, 0, 2, 3, "a whole three-byte sequence"},
-      {"\xE4\xB8", 2, 0, 2, 2, "cut short: the bytes it has"},
-      {"\xF0\x9F\x98\x80", 4, 0, 2, 4, "four bytes"},
-      {"\xF5\x80", 2, 0, 2, 1, "0xF5 starts no sequence"},
-      {"x\xC3\xA9", 3, 1, 2, 2, "from the middle"},
+      {"a", 1, 0, 1, "ASCII"},
+      {"\xD6\xD0", 2, 0, 1, "no UTF-8 lead"},
+      {"\xE4\xB8\xAD", 3, 0, 3, "a whole three-byte sequence"},
+      {"\xE4\xB8", 2, 0, 2, "cut short: the bytes it has"},
+      {"\xF0\x9F\x98\x80", 4, 0, 4, "four bytes"},
+      {"\xF5\x80", 2, 0, 1, "0xF5 starts no sequence"},
+      {"x\xC3\xA9", 3, 1, 2, "from the middle"},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : cases) EXPECT_EQ(utf8_character_length(std::string_view(c.text, c.size), c.i), c.utf8) << c.why;
+}
+
+// The prefix that fits a limit stops before the first character that does not.
+TEST(CodepageCharacterLength, PrefixWithinCutsWholeCharacters) {
+  for (const Cp936LengthCase& c : CP936_LENGTH_CASES) {
     const std::string_view s(c.text, c.size);
-    EXPECT_EQ(cp936_character_length(s, c.i), c.cp936) << c.why;
-    EXPECT_EQ(utf8_character_length(s, c.i), c.utf8) << c.why;
+    EXPECT_EQ(cp936_prefix_within(s.substr(c.i), c.length), c.length) << c.why;
+    EXPECT_EQ(cp936_prefix_within(s.substr(c.i), c.length - 1), 0u) << c.why;
   }
+  EXPECT_EQ(cp936_prefix_within("\x80" "1", 1), 1u) << "the euro sign fits one byte";
+  EXPECT_EQ(cp936_prefix_within("\xD6\xD0" "12", 99), 4u) << "all of it";
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer's runtime, declared as its own header (which g++ lacks) does.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <string>
 
-#include "app/report.h"
+#include "app/rules/report.h"
 #include "tests/app_fixture.h"
 
 namespace {
@@ -195,14 +199,25 @@ TEST_F(CountingTest, FutureAddressIsPercentEncoded) {
   }
 }
 
+// Bytes the program holds on the heap. AddressSanitizer's allocator replaces
+// malloc's, whose figures then read 0: it keeps its own count.
+std::size_t heap_in_use() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
 TEST_F(CountingTest, ADayOfTicksLeavesTheHeapFlat) {
   start({2024, 3, 1, 10, 0, 0}, "ok\n");
   set_box("19900615");
   click("计算按钮");
   backend.advance(1000);
-  const std::size_t after_warm_up = mallinfo2().uordblks;
+  const std::size_t after_warm_up = heap_in_use();
+  ASSERT_GT(after_warm_up, 0u) << "the heap's figure reads nothing here";
   backend.advance(86400 - 1000);
-  const std::size_t after_a_day = mallinfo2().uordblks;
+  const std::size_t after_a_day = heap_in_use();
   EXPECT_LE(after_a_day, after_warm_up + 4096) << "heap grew over 85400 ticks";
   EXPECT_EQ(text("标签6").substr(0, 2), "34");
 }

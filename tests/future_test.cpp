@@ -20,7 +20,7 @@
 #include "future/page.h"
 #include "future/query.h"
 #include "future/weeks.h"
-#include "app/report.h"
+#include "app/rules/report.h"
 
 namespace {
 
@@ -239,7 +239,7 @@ TEST(LunarCalendar, ComposedTextMatchesIcuFormatter) {
   int mismatches = 0;
   auto compare = [&](std::int64_t d) {
     const std::string got = lunar_date(d).text;
-    const std::string want = detail::lunar_text_by_formatter(d);
+    const std::string want = calendar_detail::lunar_text_by_formatter(d);
     if (got != want && ++mismatches <= 5) ADD_FAILURE() << gregorian_text(d) << ": " << got << " != " << want;
   };
   for (std::int64_t d = day(1900, 1, 1); d <= day(2100, 12, 31); ++d) compare(d);

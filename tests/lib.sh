@@ -85,3 +85,17 @@ faketime_library() {
   [[ -n $triplet && -f $lib ]] || return 1
   echo "$lib"
 }
+
+# What every Wine run of the tests and benchmarks exports: Wine's own debug
+# output off, and no offer to install Mono or Gecko in a new prefix.
+# With PREFIX, that is the prefix too (WINEPREFIX).
+wine_environment() {  # wine_environment [PREFIX]
+  [[ -z ${1:-} ]] || export WINEPREFIX=$1
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# wait_for_line SECONDS FILE TEXT: until FILE holds a line with TEXT (as the
+# server's "listening on" line); status 1 when it does not within SECONDS.
+wait_for_line() {
+  poll "$1" grep -qF -- "$3" "$2"
+}

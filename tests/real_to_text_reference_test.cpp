@@ -120,8 +120,8 @@ TEST(RealToTextReference, FastAndSlowDigitsAgree) {
   for (int i = 0; i < 100000; ++i) {
     const double x = draw(rng, i);
     if (!std::isfinite(x) || x == 0) continue;
-    const auto fast = detail::leading_digits(x);
-    const auto slow = detail::leading_digits_slow(x);
+    const auto fast = number_text_detail::leading_digits(x);
+    const auto slow = number_text_detail::leading_digits_slow(x);
     ASSERT_EQ(fast.digits, slow.digits) << std::hexfloat << x;
     ASSERT_EQ(fast.exponent, slow.exponent) << std::hexfloat << x;
   }

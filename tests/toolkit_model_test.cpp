@@ -6,6 +6,7 @@
 
 #include "text/fatal_error.h"
 #include "text/codepage.h"
+#include "tests/codepage_cases.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/toolkit.h"
 
@@ -176,6 +177,29 @@ TEST_F(ToolkitTest, SelectionMakesRoomAndCutsWholeCharacters) {
                                        : model->typing_change(edit, c.content, c.anchor, c.caret, c.text);
     EXPECT_EQ(change.applied_to(c.content), c.want) << c.why;
   }
+}
+
+// The edit box counts characters as the code page conversion does: a paste
+// that meets the limit keeps a character whole or leaves it out, and a caret
+// inside a character goes to its start. The euro sign is one byte.
+TEST_F(ToolkitTest, EditBoxCountsCharactersAsTheCodePageDoes) {
+  const int edit = model->find("edit");
+  set_property("edit", PROP_INPUT_MODE, -1, 0);
+  for (const Cp936LengthCase& c : CP936_LENGTH_CASES) {
+    const std::string_view text = std::string_view(c.text, c.size).substr(c.i);
+    const std::string_view first = text.substr(0, c.length);
+    // "9" is in the box already; the limit leaves room for the first character, then one byte less.
+    set_property("edit", PROP_MAX_LENGTH, -1, static_cast<std::int32_t>(1 + c.length));
+    EXPECT_EQ(model->pasting_change(edit, "9", 1, 1, text).inserted, first) << c.why;
+    set_property("edit", PROP_MAX_LENGTH, -1, static_cast<std::int32_t>(c.length));
+    EXPECT_EQ(model->pasting_change(edit, "9", 1, 1, text).inserted, "") << c.why;
+    set_property("edit", PROP_MAX_LENGTH, -1, 0);
+    const std::string_view content(c.text, c.size);
+    const std::size_t inside = c.i + 1;
+    EXPECT_EQ(model->pasting_change(edit, content, inside, inside, "").begin, c.length == 2 ? c.i : inside) << c.why;
+  }
+  set_property("edit", PROP_MAX_LENGTH, -1, 2);
+  EXPECT_EQ(model->pasting_change(edit, "1", 1, 1, "\x80" "1").applied_to("1"), "1\x80") << "the euro sign goes in";
 }
 
 using ToolkitDeathTest = ToolkitTest;

@@ -45,6 +45,16 @@ std::size_t cp936_character_length(std::string_view s, std::size_t i) noexcept {
   return in_range(lead, 0x81, 0xFE) && in_range(trail, 0x40, 0xFE) && trail != 0x7F ? 2 : 1;
 }
 
+std::size_t cp936_prefix_within(std::string_view s, std::size_t limit) noexcept {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t n = cp936_character_length(s, i);
+    if (i + n > limit) break;
+    i += n;
+  }
+  return i;
+}
+
 std::size_t utf8_character_length(std::string_view s, std::size_t i) noexcept {
   const auto lead = static_cast<unsigned char>(s[i]);
   const std::size_t n = in_range(lead, 0xC2, 0xDF) ? 2 : in_range(lead, 0xE0, 0xEF) ? 3 : in_range(lead, 0xF0, 0xF4) ? 4 : 1;

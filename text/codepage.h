@@ -27,6 +27,9 @@ inline std::string cp936_from_utf8(std::string_view utf8) { return convert_to_cp
 // wants (fewer where the sequence is cut short); otherwise the one byte.
 std::size_t cp936_character_length(std::string_view cp936, std::size_t i) noexcept;
 std::size_t utf8_character_length(std::string_view utf8, std::size_t i) noexcept;
+// Bytes of the longest prefix of text that fits in limit bytes without cutting
+// a code page 936 character (by cp936_character_length).
+std::size_t cp936_prefix_within(std::string_view cp936, std::size_t limit) noexcept;
 
 #ifdef _WIN32
 // The Win32 API's UTF-16 (wchar_t is 16 bits there), by the same rules.

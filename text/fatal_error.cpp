@@ -3,15 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 
+// Literals here are code page 936 (quillora_literals(quillora_text GBK)).
+const std::string_view DESIGN_LOAD_FAILED = "载入窗口模板数据段出错!";
+const std::string_view WINDOW_LOAD_FAILED = "载入启动窗口失败";
+const std::string_view REMAINDER_BY_ZERO = "不能求余数于零";
+const std::string_view FATAL_CAPTION = "错误";
+
 namespace {
 
-// 运行时出错!
-constexpr std::string_view RUNTIME_ERROR_HEADING = "\xD4\xCB\xD0\xD0\xCA\xB1\xB3\xF6\xB4\xED!\r\n";
-// 错误信息：
-constexpr std::string_view MESSAGE_HEADING = "\r\n\xB4\xED\xCE\xF3\xD0\xC5\xCF\xA2\xA3\xBA";
-// 分配 ... 字节内存失败!
-constexpr std::string_view ALLOCATION_PREFIX = "\xB7\xD6\xC5\xE4 ";
-constexpr std::string_view ALLOCATION_SUFFIX = " \xD7\xD6\xBD\xDA\xC4\xDA\xB4\xE6\xCA\xA7\xB0\xDC!";
+constexpr std::string_view RUNTIME_ERROR_HEADING = "运行时出错!\r\n";
+constexpr std::string_view MESSAGE_HEADING = "\r\n错误信息：";
+constexpr std::string_view ALLOCATION_PREFIX = "分配 ";
+constexpr std::string_view ALLOCATION_SUFFIX = " 字节内存失败!";
 
 void print_to_stderr(std::string_view box_text, std::string_view caption) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),

@@ -16,15 +16,10 @@ std::string fatal_error_box_text(std::string_view message);
 // "分配 %d 字节内存失败!" for the given byte count.
 std::string allocation_failure_message(std::size_t bytes);
 
-// The fixed messages of the program's fatal cases, in code page 936.
-// 载入窗口模板数据段出错!
-inline constexpr std::string_view DESIGN_LOAD_FAILED =
-    "\xD4\xD8\xC8\xEB\xB4\xB0\xBF\xDA\xC4\xA3\xB0\xE5\xCA\xFD\xBE\xDD\xB6\xCE\xB3\xF6\xB4\xED!";
-// 载入启动窗口失败
-inline constexpr std::string_view WINDOW_LOAD_FAILED =
-    "\xD4\xD8\xC8\xEB\xC6\xF4\xB6\xAF\xB4\xB0\xBF\xDA\xCA\xA7\xB0\xDC";
-// 不能求余数于零
-inline constexpr std::string_view REMAINDER_BY_ZERO =
-    "\xB2\xBB\xC4\xDC\xC7\xF3\xD3\xE0\xCA\xFD\xD3\xDA\xC1\xE3";
-// 错误
-inline constexpr std::string_view FATAL_CAPTION = "\xB4\xED\xCE\xF3";
+// The fixed messages of the program's fatal cases, in code page 936. They are
+// defined in fatal_error.cpp, whose literals are code page 936, so that this
+// header holds no text and reads the same in targets of either character set.
+extern const std::string_view DESIGN_LOAD_FAILED;  // 载入窗口模板数据段出错!
+extern const std::string_view WINDOW_LOAD_FAILED;  // 载入启动窗口失败
+extern const std::string_view REMAINDER_BY_ZERO;   // 不能求余数于零
+extern const std::string_view FATAL_CAPTION;       // 错误

@@ -11,7 +11,7 @@
 static_assert(std::numeric_limits<double>::is_iec559, "IEEE 754 doubles are assumed");
 static_assert(sizeof(std::int32_t) == 4 && sizeof(double) == 8);
 
-namespace detail {
+namespace number_text_detail {
 namespace {
 
 __extension__ using u128 = unsigned __int128;
@@ -150,7 +150,7 @@ LeadingDigits leading_digits(double x) noexcept {
   return leading_digits_slow(x);
 }
 
-}  // namespace detail
+}  // namespace number_text_detail
 
 namespace {
 
@@ -175,7 +175,7 @@ void trim_fraction(std::string& out, std::size_t point) {
 
 Text real_to_text(double x) {
   if (x == 0.0) return Text::from_bytes("0");
-  detail::LeadingDigits d = detail::leading_digits(x);
+  number_text_detail::LeadingDigits d = number_text_detail::leading_digits(x);
   // Step 1: half up to 17 digits on the 18th digit.
   std::uint64_t d17 = d.digits / 10 + (d.digits % 10 >= 5 ? 1 : 0);
   if (d17 == 100000000000000000ULL) {

@@ -12,7 +12,7 @@ struct CaptionLine {
   std::size_t length = 0;  // without the line break and without a space the break replaced
 };
 
-namespace detail {
+namespace caption_detail {
 // Whether a code unit starts a character: not a UTF-8 continuation byte, not
 // the second half of a UTF-16 surrogate pair.
 inline bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
@@ -24,7 +24,7 @@ std::size_t previous_character(std::basic_string_view<Char> s, std::size_t end) 
   while (end > 0 && !starts_character(s[end]));
   return end;
 }
-}  // namespace detail
+}  // namespace caption_detail
 
 // Breaks a caption at every line feed (a CR before it does not show) and, where
 // a line is wider than the label, after the last space that lets it fit, or
@@ -44,11 +44,11 @@ std::vector<CaptionLine> break_caption(std::basic_string_view<Char> text, Fits f
       std::size_t fit = stop - start;
       while (fit > 0 && !fits(text.substr(start, fit))) {
         const std::size_t space = text.substr(start, fit).rfind(Char(' '), fit - 1);
-        fit = space == text.npos || space == 0 ? detail::previous_character(text.substr(start), fit) : space;
+        fit = space == text.npos || space == 0 ? caption_detail::previous_character(text.substr(start), fit) : space;
       }
       if (fit == 0) {  // not even one character fits: it goes alone on its line
         fit = 1;
-        while (start + fit < stop && !detail::starts_character(text[start + fit])) ++fit;
+        while (start + fit < stop && !caption_detail::starts_character(text[start + fit])) ++fit;
       }
       lines.push_back({start, fit});
       start += fit;
@@ -96,7 +96,7 @@ template <class Char>
 std::size_t unchanged_start(std::basic_string_view<Char> old_text, std::basic_string_view<Char> new_text) {
   std::size_t same = 0;
   while (same < new_text.size() && same < old_text.size() && new_text[same] == old_text[same]) ++same;
-  while (same > 0 && same < new_text.size() && !detail::starts_character(new_text[same])) --same;
+  while (same > 0 && same < new_text.size() && !caption_detail::starts_character(new_text[same])) --same;
   return same;
 }
 

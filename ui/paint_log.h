@@ -10,3 +10,8 @@
 bool paint_log_on();
 // Appends the line for a paint now; nothing when the log is off.
 void note_paint_utf8(std::string_view name_utf8);
+
+// With QUILLORA_TICK_LOG=FILE every tick a timer delivers to the program
+// appends the timer's design name: ticks that paint nothing are seen too.
+bool tick_log_on();
+void note_tick_utf8(std::string_view name_utf8);

@@ -14,6 +14,7 @@
 void enter_program_folder() {
   caption_log_on();
   paint_log_on();
+  tick_log_on();
 #ifdef _WIN32
   wchar_t path[MAX_PATH];
   const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);

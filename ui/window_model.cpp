@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <memory>
 
+#include "text/codepage.h"
 #include "text/fatal_error.h"
 #include "text/number_text.h"
+#include "ui/paint_log.h"
 #include "ui/toolkit.h"
 
 namespace {
@@ -20,11 +22,6 @@ bool is_digit_or_minus(std::uint32_t code) { return code == '-' || (code >= '0' 
 
 int clamp_int(std::int32_t v, int lo, int hi) { return static_cast<int>(std::clamp<std::int32_t>(v, lo, hi)); }
 
-// Byte length of the code page 936 character that starts at i.
-std::size_t char_length(std::string_view s, std::size_t i) {
-  return static_cast<unsigned char>(s[i]) >= 0x80 && i + 1 < s.size() ? 2 : 1;
-}
-
 Rect intersect(Rect a, Rect b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
 }
@@ -32,16 +29,6 @@ Rect intersect(Rect a, Rect b) {
 bool contains(Rect r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 }  // namespace
-
-std::size_t cp936_prefix_within(std::string_view text, std::size_t limit) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t n = char_length(text, i);
-    if (i + n > limit) break;
-    i += n;
-  }
-  return i;
-}
 
 WindowModel::WindowModel(const WindowDesign& design, Backend& backend) : design_(design), backend_(backend) {
   for (const ControlDesign& c : design.controls) {
@@ -302,7 +289,9 @@ void WindowModel::key_space() {
 
 void WindowModel::timer_tick(int id) {
   const ControlState& s = controls_[static_cast<std::size_t>(id)];
-  if (s.period > 0) raise(s.design->on_event);
+  if (s.period <= 0) return;
+  if (tick_log_on()) note_tick_utf8(utf8_from_cp936(s.design->name));
+  raise(s.design->on_event);
 }
 
 bool WindowModel::typed_character_passes(std::uint32_t code, std::int32_t input_mode) {
@@ -328,7 +317,7 @@ EditChange selection_of(std::string_view content, std::size_t anchor, std::size_
   std::size_t start = 0, i = 0;  // start: the last character start at or before lo
   while (i < hi) {
     if (i <= lo) start = i;
-    i += char_length(content, i);
+    i += cp936_character_length(content, i);
   }
   if (i <= lo) start = i;
   return {start, lo == hi ? start : i, {}};
@@ -350,7 +339,7 @@ EditChange WindowModel::typing_change(int id, std::string_view content, std::siz
   EditChange change = selection_of(content, anchor, caret);
   std::size_t room = room_beside(change, content.size(), s.max_length);
   for (std::size_t i = 0; i < typed.size();) {
-    const std::size_t n = char_length(typed, i);
+    const std::size_t n = cp936_character_length(typed, i);
     const std::uint32_t code = n == 1 ? static_cast<unsigned char>(typed[i]) : 0x80;
     if (typed_character_passes(code, s.input_mode) && n <= room) {
       change.inserted.append(typed.substr(i, n));

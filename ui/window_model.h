@@ -169,6 +169,3 @@ WindowModel* installed_window_model();
 // Forgets the model (tests that start the program again).
 void reset_toolkit();
 
-// Code page 936 length of the longest prefix of text that fits in limit bytes
-// without cutting a double-byte character.
-std::size_t cp936_prefix_within(std::string_view text, std::size_t limit);

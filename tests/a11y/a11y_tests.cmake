@@ -11,4 +11,4 @@ if(TARGET quillora AND TARGET a11y-atk)
 endif()
 # The backend tells accessibility what changed and no more: ATK stays in its module.
 add_test(NAME a11y.backend_without_atk
-  COMMAND bash -c "! grep -nE '\\b(atk_|Atk)' '${PROJECT_SOURCE_DIR}/ui/fltk/fltk_backend.cpp'")
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/backend_without_atk.sh ${PROJECT_SOURCE_DIR})

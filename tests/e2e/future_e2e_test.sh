@@ -67,7 +67,7 @@ if [[ $kind == linux ]]; then
   "${browser_env[@]}" "$program" >"$work/program.log" 2>&1 &
 else
   # One new prefix, with the stock GUI font drawing Chinese.
-  export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_environment "$work/prefix"
   make_wine_prefix "$WINEPREFIX"
   printf 'REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes]\n"MS Shell Dlg"="Noto Sans CJK SC"\n"MS Shell Dlg 2"="Noto Sans CJK SC"\n"Tahoma"="Noto Sans CJK SC"\n' >"$work/fonts.reg"
   wine regedit "$work/fonts.reg" >/dev/null 2>&1

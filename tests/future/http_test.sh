@@ -4,16 +4,14 @@
 # expected answer, and a piece that must never appear (the query's markup).
 # Usage: http_test.sh QUILLORA-FUTURE
 set -uo pipefail
+source "$(dirname "$0")/../lib.sh"
 server=$1
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 "$server" --listen 127.0.0.1:0 >"$work/out" 2>"$work/err" &
 pid=$!
-for _ in $(seq 400); do
-  grep -q 'listening on' "$work/out" && break
-  sleep 0.05
-done
+wait_for_line 20 "$work/out" 'listening on'
 base=$(sed -n 's|^quillora-future listening on \(http://[^/]*\)/quillora/future.php$|\1|p' "$work/out")
 [[ -n $base ]] || { echo "FAILED: the server did not say where it listens"; cat "$work/out" "$work/err"; exit 1; }
 

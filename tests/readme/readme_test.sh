@@ -135,7 +135,7 @@ for command in "bash scripts/run.sh" "cmake --install build --prefix" "bash scri
                "sudo apt install ./dist/quillora_${version}_amd64.deb" "sudo apt remove quillora" \
                "sudo apt install ./dist/quillora-future_${version}_amd64.deb" "cmake --install build --component future" \
                "bash scripts/build-windows.sh" "bash scripts/run-future.sh" "bash scripts/update-screenshots.sh" \
-               "bash scripts/test.sh"; do
+               "bash scripts/test.sh" "bash scripts/test.sh quick"; do
   documented "$command"
 done
 check "the README gives the run command in its table" grep -qE '^\|.*(start|启动).*`bash scripts/run.sh`' README.md

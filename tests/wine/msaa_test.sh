@@ -7,7 +7,7 @@
 # Usage: msaa_test.sh MSAA_PROBE_EXE QUILLORA_EXE WINDOW_PROBE_EXE WORK_DIR [WHY_NOT]
 # Exits 77 (skipped) with the reason when there is no probe of this build or no Wine.
 set -uo pipefail
-skip() { echo "skipped: $1"; exit 77; }
+source "$(dirname "$0")/../lib.sh"
 [[ -z ${5:-} ]] || skip "$5"
 [[ -f $1 && -f $2 && -f $3 ]] || skip "$1 was not built"
 command -v wine >/dev/null || skip "wine is not installed (scripts/deps.sh windows)"
@@ -16,7 +16,7 @@ mkdir -p "$work"
 source "$(dirname "$0")/../x11/lib.sh"
 FAILURES=0
 start_x
-export WINEPREFIX=$work/prefix-msaa WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_environment "$work/prefix-msaa"
 trap 'wineserver -k 2>/dev/null; stop_x' EXIT
 make_wine_prefix "$WINEPREFIX"
 

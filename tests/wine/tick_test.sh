@@ -14,7 +14,7 @@ mkdir -p "$work"
 source "$(dirname "$0")/../x11/ticks.sh"
 command -v stress-ng >/dev/null || { echo "not ok - stress-ng is missing (scripts/deps.sh test)"; exit 1; }
 start_x
-export WINEPREFIX=$work/prefix-ticks WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_environment "$work/prefix-ticks"
 trap 'wineserver -k 2>/dev/null; stop_x' EXIT
 make_wine_prefix "$WINEPREFIX"
 

@@ -19,7 +19,7 @@ shots=$work/screenshots
 mkdir -p "$shots"
 screen_w=1366 screen_h=768
 start_x
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_environment
 cleanup() {
   WINEPREFIX=$work/prefix-substituted wineserver -k 2>/dev/null
   WINEPREFIX=$work/prefix-bare wineserver -k 2>/dev/null

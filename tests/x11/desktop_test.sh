@@ -53,7 +53,8 @@ if ((DPI == 96)); then
   # though it makes its own folder the current directory.
   started_in=$(mktemp -d)
   cd "$started_in" || exit 1
-  QUILLORA_PAINT_LOG=paints.log QUILLORA_CAPTION_LOG=captions.log faketime "$now" "$program" 19900615 &
+  QUILLORA_PAINT_LOG=paints.log QUILLORA_CAPTION_LOG=captions.log QUILLORA_TICK_LOG=ticks.log \
+    faketime "$now" "$program" 19900615 &
   pid=$!
   cd - >/dev/null || exit 1
   paints=$started_in/paints.log
@@ -90,7 +91,10 @@ if ((DPI == 96)); then
   check "the edit box and the entry page's button log their paints" logged_paints_of "$paints" 日期编辑框 计算按钮
   rm -f "$shots/linux-back-again.png"
   before=$(wc -l <"$paints")
+  ticks_before=$(wc -l <"$started_in/ticks.log")
   sleep 2.2
+  # ... while the timer still ticks: a stopped timer paints nothing too.
+  check "out of sight, the timer ticks on" ge "$(($(wc -l <"$started_in/ticks.log") - ticks_before))" 2
   check "out of sight, a tick paints nothing" eq "$(tail -n +$((before + 1)) "$paints" | wc -l)" 0
   rm -rf "$started_in"
   escape_ends_program "$pid" "Esc ends it"

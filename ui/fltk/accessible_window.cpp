@@ -1,9 +1,9 @@
 // The window as a screen reader's side asks for it: facts from the model (the
-// rules of ui/a11y/accessible_facts.h), places and text as the widgets draw
+// rules of ui/accessible_facts.h), places and text as the widgets draw
 // them, converted to UTF-8 here, at the one boundary.
 #include <FL/x.H>
 
-#include "ui/a11y/accessible_facts.h"
+#include "ui/accessible_facts.h"
 #include "text/codepage.h"
 #include "ui/fltk/widgets.h"
 
@@ -15,14 +15,14 @@ namespace {
 std::size_t byte_of(const std::string& utf8, int offset) {
   std::size_t i = 0;
   for (int n = 0; i < utf8.size(); ++i) {
-    if (detail::starts_character(utf8[i]) && n++ == offset) return i;
+    if (caption_detail::starts_character(utf8[i]) && n++ == offset) return i;
   }
   return i;
 }
 
 int characters_in(std::string_view utf8) {
   int n = 0;
-  for (char c : utf8) n += detail::starts_character(c) ? 1 : 0;
+  for (char c : utf8) n += caption_detail::starts_character(c) ? 1 : 0;
   return n;
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/a11y/accessibility.h"
+#include "ui/fltk_a11y/accessibility.h"
 #include "ui/picture.h"
 #include "ui/scale.h"
 #include "ui/tick_phase.h"

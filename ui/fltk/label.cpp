@@ -42,7 +42,7 @@ Rect Label::character_box(std::size_t offset) const {
   };
   const auto char_end = [this](std::size_t at) {
     std::size_t end = at + 1;
-    while (end < caption_.size() && !detail::starts_character(caption_[end])) ++end;
+    while (end < caption_.size() && !caption_detail::starts_character(caption_[end])) ++end;
     return end;
   };
   const bool line_end = offset == caption_.size() || caption_[offset] == '\n';

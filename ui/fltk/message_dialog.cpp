@@ -13,11 +13,10 @@ namespace fltk_ui {
 
 namespace {
 
-// 确定 取消 是 否
-const std::string OK_LABEL = utf8_from_cp936("\xC8\xB7\xB6\xA8");
-const std::string CANCEL_LABEL = utf8_from_cp936("\xC8\xA1\xCF\xFB");
-const std::string YES_LABEL = utf8_from_cp936("\xCA\xC7");
-const std::string NO_LABEL = utf8_from_cp936("\xB7\xF1");
+const std::string OK_LABEL = utf8_from_cp936("确定");
+const std::string CANCEL_LABEL = utf8_from_cp936("取消");
+const std::string YES_LABEL = utf8_from_cp936("是");
+const std::string NO_LABEL = utf8_from_cp936("否");
 
 }  // namespace
 

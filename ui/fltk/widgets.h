@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/a11y/accessibility.h"
+#include "ui/fltk_a11y/accessibility.h"
 #include "ui/caption_layout.h"
 #include "ui/design.h"
 #include "ui/scale.h"

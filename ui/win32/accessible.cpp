@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "ui/accessible_facts.h"
 #include "ui/win32/backend_internal.h"
 
 namespace {
@@ -31,16 +32,17 @@ BSTR system_string(const std::wstring& text) {
   return allocate != nullptr ? allocate(text.c_str(), static_cast<UINT>(text.size())) : nullptr;
 }
 
-// Roles by kind; timers have no window.
-LONG role_of(ControlKind kind) {
-  switch (kind) {
-    case ControlKind::label: return ROLE_SYSTEM_STATICTEXT;
-    case ControlKind::button: return ROLE_SYSTEM_PUSHBUTTON;
-    case ControlKind::edit_box: return ROLE_SYSTEM_TEXT;
-    case ControlKind::picture_box: return ROLE_SYSTEM_GRAPHIC;
-    case ControlKind::timer: break;
+// MSAA's name for each role (ui/accessible_facts.h). A picture, which readers
+// on Linux are not shown, keeps its window here: MSAA calls it a graphic.
+LONG msaa_role(const ControlDesign& design) {
+  switch (a11y::role_of(design)) {
+    case a11y::Role::label:
+    case a11y::Role::notification: return ROLE_SYSTEM_STATICTEXT;
+    case a11y::Role::push_button: return ROLE_SYSTEM_PUSHBUTTON;
+    case a11y::Role::entry: return ROLE_SYSTEM_TEXT;
+    case a11y::Role::none: break;
   }
-  return ROLE_SYSTEM_CLIENT;
+  return design.kind == ControlKind::picture_box ? ROLE_SYSTEM_GRAPHIC : ROLE_SYSTEM_CLIENT;
 }
 
 // Out of sight: nothing of the control within its parents' client areas, up
@@ -88,7 +90,7 @@ class Accessible final : public IAccessible {
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
     if (!self(child) || role == nullptr) return system_->get_accRole(child, role);
     role->vt = VT_I4;
-    role->lVal = role_of(control_.design->kind);
+    role->lVal = msaa_role(*control_.design);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {

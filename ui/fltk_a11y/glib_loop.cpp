@@ -1,4 +1,4 @@
-#include "ui/a11y/glib_loop.h"
+#include "ui/fltk_a11y/glib_loop.h"
 
 #include <FL/Fl.H>
 #include <glib.h>

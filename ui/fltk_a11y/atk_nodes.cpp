@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/a11y/atk_internal.h"
+#include "ui/fltk_a11y/atk_internal.h"
 
 namespace atk_module {
 

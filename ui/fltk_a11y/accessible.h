@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/accessible_role.h"
+
 namespace a11y {
 
 inline constexpr int ABI_VERSION = 1;
@@ -15,8 +17,6 @@ inline constexpr const char* ATK_MODULE_ENTRY = "quillora_atk_start";
 inline constexpr const char* STATUS_MODULE_FILE = "a11y-status.so";
 inline constexpr const char* STATUS_MODULE_ENTRY = "quillora_status_watch";
 
-// What a control is to a reader; none: left out (pictures, timers).
-enum class Role { none, label, notification, push_button, entry };
 
 struct Box {
   int x = 0, y = 0, width = 0, height = 0;  // screen pixels

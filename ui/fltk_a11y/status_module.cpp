@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/a11y/accessible.h"
+#include "ui/fltk_a11y/accessible.h"
 
 namespace {
 

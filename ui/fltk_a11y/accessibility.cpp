@@ -1,4 +1,4 @@
-#include "ui/a11y/accessibility.h"
+#include "ui/fltk_a11y/accessibility.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

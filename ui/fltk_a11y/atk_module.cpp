@@ -7,8 +7,8 @@
 
 #include <cstdio>
 
-#include "ui/a11y/atk_internal.h"
-#include "ui/a11y/glib_loop.h"
+#include "ui/fltk_a11y/atk_internal.h"
+#include "ui/fltk_a11y/glib_loop.h"
 
 namespace atk_module {
 

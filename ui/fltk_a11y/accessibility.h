@@ -3,7 +3,7 @@
 // a bus; then a small module watches whether the session wants a screen
 // reader served, and only then is the module that speaks to readers loaded.
 // The backend tells what changed; each call is a no-op while that is off.
-#include "ui/a11y/accessible.h"
+#include "ui/fltk_a11y/accessible.h"
 
 namespace a11y {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "ui/a11y/atk_internal.h"
+#include "ui/fltk_a11y/atk_internal.h"
 
 namespace atk_module {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/a11y/accessible.h"
+#include "ui/fltk_a11y/accessible.h"
 
 namespace atk_module {
 

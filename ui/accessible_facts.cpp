@@ -1,19 +1,12 @@
-#include "ui/a11y/accessible_facts.h"
+#include "ui/accessible_facts.h"
 
 #include <algorithm>
 
+#include "ui/stacking.h"
+
 namespace a11y {
 
-namespace {
-
-bool overlap(const Rect& a, const Rect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-}  // namespace
-
-Role role_of(const WindowModel& model, int id) {
-  const ControlDesign& d = *model.control(id).design;
+Role role_of(const ControlDesign& d) {
   switch (d.kind) {
     case ControlKind::label: return d.text.empty() ? Role::notification : Role::label;
     case ControlKind::button: return Role::push_button;
@@ -32,19 +25,7 @@ bool showing(const WindowModel& model, int id) {
   return !model.visible_rect(id).empty();
 }
 
-int prompt_of(const WindowModel& model, int edit_box) {
-  if (model.control(edit_box).design->kind != ControlKind::edit_box) return -1;
-  const ControlState& box = model.control(edit_box);
-  // Earlier in design order lies above: the label drawn over the box.
-  for (int id = 0; id < edit_box; ++id) {
-    const ControlState& s = model.control(id);
-    if (s.design->kind == ControlKind::label && s.parent == box.parent &&
-        overlap(model.client_rect(id), model.client_rect(edit_box))) {
-      return id;
-    }
-  }
-  return -1;
-}
+int prompt_of(const WindowModel& model, int edit_box) { return prompt_label(model.design(), edit_box); }
 
 int prompted_by(const WindowModel& model, int label) {
   for (int id = 0; id < model.count(); ++id) {

@@ -1,4 +1,4 @@
-#include "app/report.h"
+#include "app/rules/report.h"
 
 #include "text/number_text.h"
 
