@@ -75,7 +75,7 @@ a11y::ControlFacts AccessibleWindow::control(int id) const {
       const auto* edit = static_cast<const EditBox*>(w);
       f.text = edit != nullptr ? edit->value() : utf8_from_cp936(s.text.view());
       f.editable = true;
-      f.caret = edit != nullptr ? characters_in(f.text.substr(0, static_cast<std::size_t>(edit->position()))) : 0;
+      f.caret = edit != nullptr ? characters_in(f.text.substr(0, static_cast<std::size_t>(caret_of(*edit)))) : 0;
       f.labelled_by = a11y::prompt_of(model_, id);
       if (f.labelled_by >= 0) f.name = caption_utf8(model_.control(f.labelled_by).text.view(), false);
       break;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -278,8 +279,19 @@ int FltkBackend::text_height(int char_height_px) {
   return g_scale.design_ceil(fl_height());
 }
 
+const char* FltkBackend::no_display() {
+#ifdef QUILLORA_FLTK_WAYLAND
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("DISPLAY") == nullptr) {
+    return "DISPLAY is not set, nor WAYLAND_DISPLAY";
+  }
+#else
+  if (std::getenv("DISPLAY") == nullptr) return "DISPLAY is not set";
+#endif
+  return nullptr;
+}
+
 void FltkBackend::show_fatal(std::string_view box_text, std::string_view caption) {
-  if (fl_display == nullptr) {
+  if (!display_open()) {
     std::fprintf(stderr, "%s\n", utf8_from_cp936(std::string(caption) + ": " + std::string(box_text)).c_str());
     return;
   }

@@ -32,10 +32,18 @@ void PictureBox::make_picture() {
   fl_color(fl_colour(design_.background));
   fl_rectf(0, 0, w(), h());
   // The drawing made for this scale or the next larger one: only ever reduced.
-  if (std::optional<Image> image = picture_for_dpi(design_.picture, g_scale.dpi)) {
+  // On Wayland FLTK draws at the output's scale, so the pixels are that many.
+  const int dpi = g_scale.dpi * drawing_factor(*window());
+  if (std::optional<Image> image = picture_for_dpi(design_.picture, dpi)) {
     blend_to_rgb_in_place(*image, colour_value(design_.background));
     Fl_RGB_Image full(image->rgba.data(), image->width, image->height, 3);
+#ifdef QUILLORA_FLTK_WAYLAND
+    // Reduced to the device pixels, then drawn in the box with all of them.
+    std::unique_ptr<Fl_Image> scaled(full.copy(w() * dpi / g_scale.dpi, h() * dpi / g_scale.dpi));
+    scaled->scale(w(), h(), 0, 1);
+#else
     std::unique_ptr<Fl_Image> scaled(full.copy(w(), h()));
+#endif
     scaled->draw(0, 0);
   }
   fl_end_offscreen();

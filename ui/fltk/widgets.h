@@ -7,7 +7,7 @@
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
-#include <FL/x.H>
+#include <FL/x.H>  // the X11 side; with FLTK 1.4 also its Wayland side
 
 #include <climits>
 #include <map>
@@ -26,6 +26,26 @@
 namespace fltk_ui {
 
 constexpr Fl_Font CJK_FONT = FL_FREE_FONT;
+
+// FLTK 1.3 (X11 only) and 1.4 (Wayland first, X11 where there is no Wayland
+// display): what differs between them is named here and in main_window.cpp.
+#if FL_API_VERSION >= 10400
+#define QUILLORA_FLTK_WAYLAND 1
+#endif
+// The caret's byte offset in an input (position() is deprecated from 1.4 on).
+inline int caret_of(const Fl_Input_& input) {
+#ifdef QUILLORA_FLTK_WAYLAND
+  return input.insert_position();
+#else
+  return input.position();
+#endif
+}
+// Whether the display is open, and whether it is a Wayland one (never on 1.3).
+bool display_open();
+bool on_wayland();
+// Device pixels to one of the window's pixels: the output's whole scale on
+// Wayland, where FLTK draws at it; 1 on X11.
+int drawing_factor(Fl_Window& window);
 
 // The window's scale: every place, size and font goes through it.
 extern Scale g_scale;
@@ -46,6 +66,8 @@ void note_paint(std::string_view cp936_name);
 
 // Fonts (fonts.cpp): every face drawn with is a CJK one; the desktop's scale.
 void setup_fonts();
+// Call with the display open: FLTK 1.4 scales windows by itself as well, and
+// only one of the two scalings may apply (see main_window.cpp).
 Scale desktop_scale();
 
 class Label final : public Fl_Widget {
