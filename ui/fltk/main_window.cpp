@@ -30,7 +30,7 @@ void MainWindow::draw() {
 }
 
 bool on_wayland() {
-#ifdef QUILLORA_FLTK_WAYLAND
+#ifdef QUILLORA_FLTK_1_4
   return fl_wl_display() != nullptr;
 #else
   return false;
@@ -38,7 +38,7 @@ bool on_wayland() {
 }
 
 int drawing_factor([[maybe_unused]] Fl_Window& window) {
-#ifdef QUILLORA_FLTK_WAYLAND
+#ifdef QUILLORA_FLTK_1_4
   if (on_wayland() && window.shown()) return std::max(1, fl_wl_buffer_scale(&window));
 #endif
   return 1;
@@ -57,7 +57,7 @@ std::optional<int> scale_asked() {
   return std::nullopt;
 }
 
-#ifdef QUILLORA_FLTK_WAYLAND
+#ifdef QUILLORA_FLTK_1_4
 void fltk_scale_all_screens(float factor) {
   for (int n = 0; n < Fl::screen_count(); ++n) Fl::screen_scale(n, factor);
 }
@@ -74,7 +74,7 @@ void fltk_scale_all_screens(float factor) {
 // goes to FLTK's factor, so that still only one scaling applies.
 Scale desktop_scale() {
   const std::optional<int> asked = scale_asked();
-#ifdef QUILLORA_FLTK_WAYLAND
+#ifdef QUILLORA_FLTK_1_4
   Fl::keyboard_screen_scaling(0);  // Ctrl+/- would resize the window behind the model's back
   if (on_wayland()) {
     fltk_scale_all_screens(static_cast<float>(asked.value_or(DESIGN_DPI)) / DESIGN_DPI);

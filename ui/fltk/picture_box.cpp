@@ -37,7 +37,7 @@ void PictureBox::make_picture() {
   if (std::optional<Image> image = picture_for_dpi(design_.picture, dpi)) {
     blend_to_rgb_in_place(*image, colour_value(design_.background));
     Fl_RGB_Image full(image->rgba.data(), image->width, image->height, 3);
-#ifdef QUILLORA_FLTK_WAYLAND
+#ifdef QUILLORA_FLTK_1_4
     // Reduced to the device pixels, then drawn in the box with all of them.
     std::unique_ptr<Fl_Image> scaled(full.copy(w() * dpi / g_scale.dpi, h() * dpi / g_scale.dpi));
     scaled->scale(w(), h(), 0, 1);

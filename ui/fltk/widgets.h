@@ -30,11 +30,11 @@ constexpr Fl_Font CJK_FONT = FL_FREE_FONT;
 // FLTK 1.3 (X11 only) and 1.4 (Wayland first, X11 where there is no Wayland
 // display): what differs between them is named here and in main_window.cpp.
 #if FL_API_VERSION >= 10400
-#define QUILLORA_FLTK_WAYLAND 1
+#define QUILLORA_FLTK_1_4 1
 #endif
 // The caret's byte offset in an input (position() is deprecated from 1.4 on).
 inline int caret_of(const Fl_Input_& input) {
-#ifdef QUILLORA_FLTK_WAYLAND
+#ifdef QUILLORA_FLTK_1_4
   return input.insert_position();
 #else
   return input.position();
