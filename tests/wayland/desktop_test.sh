@@ -35,8 +35,9 @@ faketime "$now" "$program" 2>"$shots/$tag-stderr.txt" &
 pid=$!
 win=$(wait_for_wayland_window '^Quillora$') || { cat "$shots/$tag-stderr.txt"; echo "not ok - the window never mapped"; exit 1; }
 check "the window maps with no X server" test -n "$win"
-read -r _ _ w h <<<"$win"
+read -r x y w h <<<"$win"
 check "logical size 794 x 637" eq "${w}x$h" "794x637"
+check "the whole window on the output (1366 x 768)" test "$x" -ge 0 -a "$y" -ge 0 -a $((x + w)) -le 1366 -a $((y + h)) -le 768
 poll 10 window_drawn "$win" "$shots/$tag-first-paint.png"
 check "drawn at the output's scale: $(sc 794) x $(sc 637) pixels" \
   eq "$(identify -format '%wx%h' "$shots/$tag-first-paint.png")" "$(sc 794)x$(sc 637)"

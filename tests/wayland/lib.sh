@@ -15,14 +15,14 @@ need_wayland() {  # need_wayland PROGRAM
   [[ $(ldd "$1") =~ libfltk\.so\.1\.[4-9] ]] || skip "the program is built on FLTK 1.3, which has no Wayland"
 }
 
-start_sway() {  # start_sway SCALE [WIDTHxHEIGHT]: the output's scale, its size in pixels
+start_sway() {  # start_sway SCALE: an output of 1366 x 768 logical pixels at this scale
   unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
   export XDG_RUNTIME_DIR
   XDG_RUNTIME_DIR=$(mktemp -d)
   chmod 700 "$XDG_RUNTIME_DIR"
   cat >"$XDG_RUNTIME_DIR/config" <<CONFIG
 xwayland disable
-output HEADLESS-1 resolution ${2:-1920x1200} scale $1
+output HEADLESS-1 resolution $((1366 * $1))x$((768 * $1)) scale $1
 default_border none
 default_floating_border none
 CONFIG
