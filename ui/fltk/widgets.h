@@ -4,6 +4,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Image.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
@@ -11,6 +12,7 @@
 
 #include <climits>
 #include <map>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -142,9 +144,11 @@ class PictureBox final : public Fl_Group {
 
  private:
   void make_picture();
+  void make_image();
 
   const ControlDesign& design_;
   Fl_Offscreen picture_ = 0;
+  std::unique_ptr<Fl_Image> image_;
 };
 
 // Single-buffered: a whole-window back buffer would be swapped in full on
