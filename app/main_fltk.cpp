@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     case CommandAction::error: std::fprintf(stderr, "quillora: %s\n", command.error.c_str()); return EXIT_USAGE;
     case CommandAction::run: break;
   }
-  if (std::getenv("DISPLAY") == nullptr) {
-    std::fprintf(stderr, "quillora: no graphical display (DISPLAY is not set)\n");
+  if (const char* why = FltkBackend::no_display()) {
+    std::fprintf(stderr, "quillora: no graphical display (%s)\n", why);
     return 1;
   }
   FltkBackend backend;

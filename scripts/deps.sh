@@ -24,6 +24,12 @@ declare -A GROUP=(
   [release]="diffoscope-minimal gnupg faketime osslsigncode"
   [piuparts]="piuparts mmdebstrap"
 )
+# Debian 13 builds on FLTK 1.4, native on Wayland, and tests it under a
+# headless Wayland compositor.
+if grep -qx 'VERSION_CODENAME=trixie' /etc/os-release 2>/dev/null; then
+  GROUP[build]=${GROUP[build]/libfltk1.3-dev/libfltk1.4-dev}
+  GROUP[test]+=" sway grim wtype"
+fi
 
 wanted=()
 for group in "$@"; do

@@ -37,6 +37,15 @@ if(TARGET quillora)
               $<TARGET_FILE:quillora-headless> ${CMAKE_BINARY_DIR}/screenshots ${dpi})
     set_tests_properties(x11.scaled_${dpi} PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180)
   endforeach()
+  # Natively on Wayland (FLTK 1.4) under a headless compositor with no X
+  # server, at 100 % and 200 %; skipped where FLTK is 1.3 or sway is missing.
+  foreach(scale 1 2)
+    add_test(NAME wayland.desktop_${scale}x
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland/desktop_test.sh $<TARGET_FILE:quillora>
+              $<TARGET_FILE:quillora-headless> ${CMAKE_BINARY_DIR}/screenshots ${scale})
+    set_tests_properties(wayland.desktop_${scale}x PROPERTIES LABELS "gui;system" RUN_SERIAL TRUE TIMEOUT 180
+                         SKIP_RETURN_CODE 77)
+  endforeach()
   # The clock over two minutes, half of them with both cores busy, and a change of zone.
   add_test(NAME x11.ticks COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/tick_test.sh $<TARGET_FILE:quillora>
                                   ${CMAKE_BINARY_DIR}/ticks)

@@ -82,9 +82,21 @@ def maps(pid):
         return f.read()
 
 
+# FLTK 1.4 draws text with Pango, whose font set-up thread runs whatever the
+# program does: counted as the toolkit's, not the program's.
+TOOLKIT_THREADS = ('[pango] fontcon',)
+
+
 def threads(pid):
-    with open('/proc/%d/status' % pid) as f:
-        return int(next(line.split()[1] for line in f if line.startswith('Threads:')))
+    """The program's own threads: all but the toolkit's."""
+    count = 0
+    for task in os.listdir('/proc/%d/task' % pid):
+        try:
+            with open('/proc/%d/task/%s/comm' % (pid, task)) as f:
+                count += f.read().strip() not in TOOLKIT_THREADS
+        except FileNotFoundError:
+            pass  # ended meanwhile
+    return count
 
 
 def states(obj):

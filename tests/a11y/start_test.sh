@@ -21,15 +21,23 @@ pid=$!
 wait_for_window '^Quillora$' 20 >/dev/null
 check "no session bus: the window appears" test -n "$(wait_for_window '^Quillora$' 1)"
 quillora=$(pgrep -P "$pid" -x quillora || echo "$pid")
-check "no session bus: no accessibility module or D-Bus library mapped" \
-  test -z "$(grep -E '/a11y-(status|atk)\.so|libdbus-1|libatk' "/proc/$quillora/maps")"
-check "no session bus: one thread" eq "$(awk '/^Threads/ {print $2}' "/proc/$quillora/status")" 1
+# FLTK 1.4 links libdbus itself, probes for a Wayland compositor and draws
+# text with Pango, whose font set-up thread it starts: the toolkit's, not counted.
+if [[ $(ldd "$1") =~ libfltk\.so\.1\.[4-9] ]]; then
+  ours='/a11y-(status|atk)\.so|libatk' toolkit_connect='wayland-'
+else
+  ours='/a11y-(status|atk)\.so|libdbus-1|libatk' toolkit_connect='^$'
+fi
+check "no session bus: no accessibility module or D-Bus library mapped (but the toolkit's own)" \
+  test -z "$(grep -E "$ours" "/proc/$quillora/maps")"
+check "no session bus: one thread (but the toolkit's own)" \
+  eq "$(grep -cvxF '[pango] fontcon' < <(cat /proc/"$quillora"/task/*/comm))" 1
 kill "$quillora"
 wait "$pid" 2>/dev/null
 check "no session bus: no process started (the only execve is the program's own)" \
   eq "$(grep -c 'execve(' "$work/trace")" 1
 check "no session bus: no socket other than the X server's" \
-  test -z "$(grep 'connect(' "$work/trace" | grep -v 'X11-unix')"
+  test -z "$(grep 'connect(' "$work/trace" | grep -v 'X11-unix' | grep -Ev "$toolkit_connect")"
 
 # A session bus address that is broken or would launch a bus: the program
 # starts as with none.

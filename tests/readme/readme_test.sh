@@ -175,7 +175,7 @@ for f in ./usr/bin/quillora ./usr/share/applications/$id.desktop ./usr/share/met
   check "the package holds $f" grep -qxF "$f" "$work/contents.txt"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in fonts-noto-cjk xdg-utils libfltk1.3 libpng16-16 libc6 libatk-bridge2.0-0; do
+for dep in fonts-noto-cjk xdg-utils "libfltk1\.[34]" libpng16-16 libc6 libatk-bridge2.0-0; do
   check "Depends names $dep" grep -q "\b$dep\b" <<<"$depends"
 done
 lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1

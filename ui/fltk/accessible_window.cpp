@@ -26,12 +26,21 @@ int characters_in(std::string_view utf8) {
   return n;
 }
 
+// Where a window lies on the screen. A Wayland compositor tells no client
+// where its windows are: there places are given relative to the window.
+struct Origin {
+  int x, y;
+};
+Origin origin_of(const Fl_Window& top) { return on_wayland() ? Origin{0, 0} : Origin{top.x(), top.y()}; }
+
 a11y::Box box_of(const Fl_Widget& w, const Fl_Window& top) {
-  return {top.x() + w.x(), top.y() + w.y(), w.w(), w.h()};
+  const Origin o = origin_of(top);
+  return {o.x + w.x(), o.y + w.y(), w.w(), w.h()};
 }
 
 a11y::Box screen_box(const Rect& r, const Fl_Window& top) {
-  return {top.x() + r.left, top.y() + r.top, r.right - r.left, r.bottom - r.top};
+  const Origin o = origin_of(top);
+  return {o.x + r.left, o.y + r.top, r.right - r.left, r.bottom - r.top};
 }
 
 std::string latin1_to_utf8(const char* text, int length) {
@@ -57,7 +66,10 @@ Fl_Widget* AccessibleWindow::widget(int id) const {
 
 std::string AccessibleWindow::title() const { return utf8_from_cp936(model_.design().title); }
 
-a11y::Box AccessibleWindow::window_box() const { return {window_.x(), window_.y(), window_.w(), window_.h()}; }
+a11y::Box AccessibleWindow::window_box() const {
+  const Origin o = origin_of(window_);
+  return {o.x, o.y, window_.w(), window_.h()};
+}
 
 std::vector<int> AccessibleWindow::controls() const { return a11y::reading_order(model_); }
 
@@ -75,7 +87,7 @@ a11y::ControlFacts AccessibleWindow::control(int id) const {
       const auto* edit = static_cast<const EditBox*>(w);
       f.text = edit != nullptr ? edit->value() : utf8_from_cp936(s.text.view());
       f.editable = true;
-      f.caret = edit != nullptr ? characters_in(f.text.substr(0, static_cast<std::size_t>(edit->position()))) : 0;
+      f.caret = edit != nullptr ? characters_in(f.text.substr(0, static_cast<std::size_t>(caret_of(*edit)))) : 0;
       f.labelled_by = a11y::prompt_of(model_, id);
       if (f.labelled_by >= 0) f.name = caption_utf8(model_.control(f.labelled_by).text.view(), false);
       break;
@@ -114,7 +126,8 @@ const a11y::DialogFacts* AccessibleWindow::dialog() const {
   dialog_ = {};
   dialog_.title = d->caption();
   dialog_.text = d->text();
-  dialog_.box = {d->x(), d->y(), d->w(), d->h()};
+  const Origin o = origin_of(*d);
+  dialog_.box = {o.x, o.y, d->w(), d->h()};
   dialog_.text_box = box_of(*d->body(), *d);
   dialog_.focused = 0;  // the default button, which Enter presses
   for (std::size_t i = 0; i < d->buttons().size(); ++i) {

@@ -53,14 +53,14 @@ std::string EditBox::change_over_selection(const std::string& cp936, bool pasted
   const std::string v = value();
   const auto offset = [&v](int utf8) { return cp936_from_utf8(v.substr(0, static_cast<std::size_t>(utf8))).size(); };
   const std::string content = cp936_from_utf8(v);
-  const EditChange change = pasted ? model().pasting_change(id_, content, offset(mark()), offset(position()), cp936)
-                                   : model().typing_change(id_, content, offset(mark()), offset(position()), cp936);
+  const EditChange change = pasted ? model().pasting_change(id_, content, offset(mark()), offset(caret_of(*this)), cp936)
+                                   : model().typing_change(id_, content, offset(mark()), offset(caret_of(*this)), cp936);
   return change.inserted;
 }
 
 int EditBox::insert(const std::string& cp936) {
   const std::string utf8 = utf8_from_cp936(cp936);
-  replace(position(), mark(), utf8.c_str(), static_cast<int>(utf8.size()));
+  replace(caret_of(*this), mark(), utf8.c_str(), static_cast<int>(utf8.size()));
   do_callback();
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -243,8 +244,12 @@ void FltkBackend::timer_fired(int id) {
   const std::int64_t now = wall_clock_us();
   // Inside a timeout's callback FLTK 1.3 takes a new timeout's time from the
   // expiry just missed, not from now: as much sooner as this call came late.
-  // That lateness is added back.
+  // That lateness is added back. FLTK 1.4 counts from now, as asked.
+#ifdef QUILLORA_FLTK_1_4
+  const std::int64_t late = 0;
+#else
   const std::int64_t late = timers_.late_us(id, now);
+#endif
   const std::optional<TickPlan> plan = timers_.fired(id, now);
   if (!plan) return;
   // Armed before the handler runs, which may stop or restart the timer.
@@ -278,8 +283,19 @@ int FltkBackend::text_height(int char_height_px) {
   return g_scale.design_ceil(fl_height());
 }
 
+const char* FltkBackend::no_display() {
+#ifdef QUILLORA_FLTK_1_4
+  if (std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("DISPLAY") == nullptr) {
+    return "DISPLAY is not set, nor WAYLAND_DISPLAY";
+  }
+#else
+  if (std::getenv("DISPLAY") == nullptr) return "DISPLAY is not set";
+#endif
+  return nullptr;
+}
+
 void FltkBackend::show_fatal(std::string_view box_text, std::string_view caption) {
-  if (fl_display == nullptr) {
+  if (!display_open()) {
     std::fprintf(stderr, "%s\n", utf8_from_cp936(std::string(caption) + ": " + std::string(box_text)).c_str());
     return;
   }

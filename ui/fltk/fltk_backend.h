@@ -1,6 +1,7 @@
 #pragma once
-// The toolkit on FLTK 1.3 for Linux/X11: native widgets mirror the window
-// model; user input goes to the model. UTF-8 on FLTK's side, code page 936 in Text.
+// The toolkit on FLTK for Linux: 1.3 on X11, or 1.4 on Wayland with X11 as its
+// fallback. Native widgets mirror the window model; user input goes to the
+// model. UTF-8 on FLTK's side, code page 936 in Text.
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,8 @@ class FltkBackend final : public Backend {
   a11y::Accessibility& accessibility() { return accessibility_; }
   // A timer's timeout expired: tick when its aim is reached, and aim again.
   void timer_fired(int id);
+  // Why no display can be opened (nothing named in the environment), or nullptr.
+  static const char* no_display();
   // The fatal-error box; usable before the window exists.
   static void show_fatal(std::string_view box_text, std::string_view caption);
 

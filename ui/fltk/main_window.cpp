@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -28,13 +29,60 @@ void MainWindow::draw() {
   Fl_Window::draw();
 }
 
-// The desktop's scale: QUILLORA_SCALE when set (a factor, "1.5"), else the
-// Xft.dpi resource that desktops set for scaled screens, else none.
+bool on_wayland() {
+#ifdef QUILLORA_FLTK_1_4
+  return fl_wl_display() != nullptr;
+#else
+  return false;
+#endif
+}
+
+int drawing_factor([[maybe_unused]] Fl_Window& window) {
+#ifdef QUILLORA_FLTK_1_4
+  if (on_wayland() && window.shown()) return std::max(1, fl_wl_buffer_scale(&window));
+#endif
+  return 1;
+}
+
+bool display_open() { return on_wayland() || fl_display != nullptr; }
+
+namespace {
+
+// QUILLORA_SCALE as a dpi, when it is set to a scale factor.
+std::optional<int> scale_asked() {
+  const char* factor = std::getenv("QUILLORA_SCALE");
+  if (factor == nullptr || *factor == '\0') return std::nullopt;
+  if (const std::optional<int> dpi = dpi_from_scale_text(factor)) return dpi;
+  std::fprintf(stderr, "quillora: QUILLORA_SCALE=%s is not a factor from 1 to 4; ignored\n", factor);
+  return std::nullopt;
+}
+
+#ifdef QUILLORA_FLTK_1_4
+void fltk_scale_all_screens(float factor) {
+  for (int n = 0; n < Fl::screen_count(); ++n) Fl::screen_scale(n, factor);
+}
+#endif
+
+}  // namespace
+
+// The desktop's scale, which the program applies itself on X11: QUILLORA_SCALE
+// when set (a factor, "1.5"), else the Xft.dpi resource that desktops set for
+// scaled screens, else none. FLTK 1.4 would scale by Xft.dpi once more: its own
+// factor is kept at 1 there. On Wayland the compositor gives the output's scale
+// to FLTK, which draws at it (sharp at whole factors), and the program counts
+// in the compositor's logical pixels, which are design pixels; a QUILLORA_SCALE
+// goes to FLTK's factor, so that still only one scaling applies.
 Scale desktop_scale() {
-  if (const char* factor = std::getenv("QUILLORA_SCALE"); factor != nullptr && *factor != '\0') {
-    if (const std::optional<int> dpi = dpi_from_scale_text(factor)) return {*dpi};
-    std::fprintf(stderr, "quillora: QUILLORA_SCALE=%s is not a factor from 1 to 4; ignored\n", factor);
+  const std::optional<int> asked = scale_asked();
+#ifdef QUILLORA_FLTK_1_4
+  Fl::keyboard_screen_scaling(0);  // Ctrl+/- would resize the window behind the model's back
+  if (on_wayland()) {
+    fltk_scale_all_screens(static_cast<float>(asked.value_or(DESIGN_DPI)) / DESIGN_DPI);
+    return {};
   }
+  fltk_scale_all_screens(1.0f);
+#endif
+  if (asked) return {*asked};
   if (const char* resource = XGetDefault(fl_display, "Xft", "dpi")) {
     if (const std::optional<int> dpi = dpi_from_resource_text(resource)) return {*dpi};
   }

@@ -4,13 +4,15 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
+#include <FL/Fl_Image.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
-#include <FL/x.H>
+#include <FL/x.H>  // the X11 side; with FLTK 1.4 also its Wayland side
 
 #include <climits>
 #include <map>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +28,26 @@
 namespace fltk_ui {
 
 constexpr Fl_Font CJK_FONT = FL_FREE_FONT;
+
+// FLTK 1.3 (X11 only) and 1.4 (Wayland first, X11 where there is no Wayland
+// display): what differs between them is named here and in main_window.cpp.
+#if FL_API_VERSION >= 10400
+#define QUILLORA_FLTK_1_4 1
+#endif
+// The caret's byte offset in an input (position() is deprecated from 1.4 on).
+inline int caret_of(const Fl_Input_& input) {
+#ifdef QUILLORA_FLTK_1_4
+  return input.insert_position();
+#else
+  return input.position();
+#endif
+}
+// Whether the display is open, and whether it is a Wayland one (never on 1.3).
+bool display_open();
+bool on_wayland();
+// Device pixels to one of the window's pixels: the output's whole scale on
+// Wayland, where FLTK draws at it; 1 on X11.
+int drawing_factor(Fl_Window& window);
 
 // The window's scale: every place, size and font goes through it.
 extern Scale g_scale;
@@ -46,6 +68,8 @@ void note_paint(std::string_view cp936_name);
 
 // Fonts (fonts.cpp): every face drawn with is a CJK one; the desktop's scale.
 void setup_fonts();
+// Call with the display open: FLTK 1.4 scales windows by itself as well, and
+// only one of the two scalings may apply (see main_window.cpp).
 Scale desktop_scale();
 
 class Label final : public Fl_Widget {
@@ -120,9 +144,11 @@ class PictureBox final : public Fl_Group {
 
  private:
   void make_picture();
+  void make_image();
 
   const ControlDesign& design_;
   Fl_Offscreen picture_ = 0;
+  std::unique_ptr<Fl_Image> image_;
 };
 
 // Single-buffered: a whole-window back buffer would be swapped in full on

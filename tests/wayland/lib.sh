@@ -1,0 +1,87 @@
+# Helpers for driving the program under a private headless Wayland compositor
+# (sway with the pixman renderer, no X server: Xwayland is off and the
+# compositor has a runtime folder of its own). Keys go through wtype,
+# screenshots through grim.
+# Usage: source lib.sh; start_sway SCALE; ...; stop_sway
+source "$(dirname "${BASH_SOURCE[0]}")/../x11/lib.sh"
+
+# Skips (exit 77) where the compositor's tools are missing or the program is
+# not built on a toolkit that speaks Wayland (FLTK 1.3 is X11 only).
+need_wayland() {  # need_wayland PROGRAM
+  local tool
+  for tool in sway swaymsg grim wtype python3; do
+    command -v "$tool" >/dev/null || skip "$tool is missing (scripts/deps.sh test, on Debian 13)"
+  done
+  [[ $(ldd "$1") =~ libfltk\.so\.1\.[4-9] ]] || skip "the program is built on FLTK 1.3, which has no Wayland"
+}
+
+start_sway() {  # start_sway SCALE: an output of 1366 x 768 logical pixels at this scale
+  unset DISPLAY WAYLAND_DISPLAY SWAYSOCK
+  export XDG_RUNTIME_DIR
+  XDG_RUNTIME_DIR=$(mktemp -d)
+  chmod 700 "$XDG_RUNTIME_DIR"
+  cat >"$XDG_RUNTIME_DIR/config" <<CONFIG
+xwayland disable
+output HEADLESS-1 resolution $((1366 * $1))x$((768 * $1)) scale $1
+default_border none
+default_floating_border none
+CONFIG
+  WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
+    sway -c "$XDG_RUNTIME_DIR/config" >"$XDG_RUNTIME_DIR/sway.log" 2>&1 &
+  SWAY_PID=$!
+  poll 10 compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" || { cat "$XDG_RUNTIME_DIR/sway.log"; return 1; }
+  SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" | head -n 1)
+  WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-[0-9]" | head -n 1)")
+  export SWAYSOCK WAYLAND_DISPLAY
+  sleep 0.5  # the compositor takes keys only a moment after it starts
+}
+
+stop_sway() {
+  kill "$SWAY_PID" 2>/dev/null
+  wait "$SWAY_PID" 2>/dev/null
+  rm -rf "$XDG_RUNTIME_DIR"
+}
+
+# wayland_window NAME_REGEX: "X Y W H" of the content of the first mapped
+# window whose title matches, in the compositor's logical pixels.
+wayland_window() {
+  swaymsg -t get_tree | python3 -c '
+import json, re, sys
+def walk(n):
+    yield n
+    for key in ("nodes", "floating_nodes"):
+        for c in n.get(key, []):
+            yield from walk(c)
+for n in walk(json.load(sys.stdin)):
+    if n.get("pid") and n.get("visible") and re.search(sys.argv[1], n.get("name") or ""):
+        r, w = n["rect"], n["window_rect"]
+        print(r["x"] + w["x"], r["y"] + w["y"], w["width"], w["height"])
+        break
+' "$1" | grep .
+}
+
+wait_for_wayland_window() {  # wait_for_wayland_window NAME_REGEX [TIMEOUT_S]: prints "X Y W H"
+  local geometry
+  for _ in $(seq $((${2:-10} * 10))); do
+    geometry=$(wayland_window "$1" 2>/dev/null) && { echo "$geometry"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+no_wayland_window() { ! wayland_window "$1" >/dev/null 2>&1; }
+
+# shot GEOMETRY FILE: the window's content in device pixels (the output's scale).
+shot() { read -r x y w h <<<"$1" && grim -g "$x,$y ${w}x$h" "$2"; }
+
+# key NAME: one key, in a call of its own (wtype numbers the keys of a call in
+# their order, and a special key among others reads as a digit), after a pause
+# in which the call's keymap reaches the program.
+key() { wtype -s 300 -k "$1"; }
+
+# The X11 tests' page checks take screenshots with "import -window WIN FILE";
+# here WIN is a window's geometry and grim takes the shot.
+import() {
+  [[ $1 == -window ]] || { echo "import: only -window here" >&2; return 2; }
+  shot "$2" "$3"
+}
