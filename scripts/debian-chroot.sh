@@ -57,15 +57,21 @@ case ${1:-} in
   run)
     dir=${2:?usage: debian-chroot.sh run DIR COMMAND...}
     shift 2
+    # The downloaded packages are kept per release for every chroot of it:
+    # a run's later chroots install without the network.
+    codename=$(. "$dir/etc/os-release" && echo "${VERSION_CODENAME:-unknown}")
+    debs=$root/build/chroots/$codename-debs
+    "${AS_ROOT[@]}" mkdir -p "$debs/partial"
     # A mount namespace of its own: the mounts go when the command ends, however it ends.
     "${AS_ROOT[@]}" unshare --mount --propagation private -- bash -c '
-      dir=$1; shift
+      dir=$1 debs=$2; shift 2
+      mount --bind "$debs" "$dir/var/cache/apt/archives"
       mount -t proc proc "$dir/proc"
       mount --rbind /dev "$dir/dev"
       mount -t sysfs sysfs "$dir/sys"
       mount -t tmpfs tmpfs "$dir/tmp"
       exec chroot "$dir" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        HOME=/root LANG=C.UTF-8 TERM=dumb "$@"' _ "$dir" "$@"
+        HOME=/root LANG=C.UTF-8 TERM=dumb "$@"' _ "$dir" "$debs" "$@"
     ;;
   *)
     echo "usage: debian-chroot.sh make RELEASE DIR | copy DIR | run DIR COMMAND... | mirror" >&2

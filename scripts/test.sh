@@ -10,6 +10,17 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 scripts/deps.sh build run package test web windows release piuparts
+
+# --- Debian 13 lane (scripts/lane.sh): the same sources built and tested in a
+# clean trixie chroot, side by side with this machine's own parts below;
+# waited for at the end. QUILLORA_LANES= (empty) leaves it out.
+lane_pids=()
+for lane in ${QUILLORA_LANES-trixie}; do
+  [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") == "$lane" ]] && continue  # this machine's own
+  mkdir -p build && bash scripts/lane.sh "$lane" >"build/lane-$lane.txt" 2>&1 &
+  lane_pids+=("$!:$lane")
+done
+# --- end of the Debian 13 lane's start
 bash tests/browser/install.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=ON >/dev/null
@@ -23,4 +34,10 @@ status=0
 bash tests/readme/readme_test.sh || status=1
 bash scripts/piuparts.sh || status=1
 bash scripts/check-reproducible.sh build/reproducible || status=1
+# --- Debian 13 lane: its parts and what each took
+for entry in "${lane_pids[@]}"; do
+  wait "${entry%%:*}" || status=1
+  cat "build/lane-${entry#*:}.txt"
+done
+# --- end of the Debian 13 lane
 exit $status
