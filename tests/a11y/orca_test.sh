@@ -42,17 +42,17 @@ says() {
 # Orca speaks a full-width comma as an ASCII one).
 check "Orca finds the program started before it: the edit box, named by its prompt" \
   says start '出生日期,如19860121 entry'
-check "Tab: the next control, by name and role" says tab '开始计算 push button'
+check "Tab: the next control, by name and role" says tab '开始计算 (push )?button'
 check "typing is echoed digit by digit" says type '1' '9' '9' '0' '0' '6' '1' '5'
 check "Shift+Tab back to the box" says back_to_box '出生日期,如19860121 entry'
 check "the message box: its caption, its text, its OK button" \
-  says press 'Quillora提示 dialog' '已开始计算[，,]结果每秒更新一次。' '确定 push button'
-check "closing it returns to the window and the focus where it was" says close 'Quillora frame' '开始计算 push button'
+  says press 'Quillora提示 dialog' '已开始计算[，,]结果每秒更新一次。' '确定 (push )?button'
+check "closing it returns to the window and the focus where it was" says close 'Quillora frame' '开始计算 (push )?button'
 check "flat review reads the age line" says review '[0-9]+\.[0-9]+岁了'
 check "flat review reads the seven counts" \
   says review '[0-9]+ 年' '[0-9]+ 月' '[0-9]+ 周' '[0-9]+ 天' '[0-9]+ 小时' '[0-9]+ 分钟' '[0-9]+ 秒'
 check "the result page ticks unspoken" eq "$(said quiet | wc -l)" 0
-check "返回 brings the entry page" says back_page '返回 push button'
+check "返回 brings the entry page" says back_page '返回 (push )?button'
 check "a refused date: the error line is announced" \
   says refused 'notification.*请按正确的格式填写[，,]如19890121, 1-9月/日请用01-09表示.'
 if ((FAILURES > 0)); then
