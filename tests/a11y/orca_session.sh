@@ -44,6 +44,16 @@ said_more() {  # said_more N: waits until this step holds more than N utterances
   for ((i = 0; i < 50; i++)); do (($(utterances) > $1)) && return 0; sleep 0.1; done
   return 1
 }
+# Orca echoes each typed character (Orca 43 logs it with a space after) as a character message, which
+# speech-dispatcher 0.12's generic module writes as garbage: the echo is
+# read from what Orca's own log says it spoke.
+echoes() { local n; n=$(grep -ac "SPEECH OUTPUT: '$1 \\?'" "$work/orca.log" 2>/dev/null); echo "${n:-0}"; }
+echoed() {  # echoed CHAR N: waits until Orca has echoed CHAR N times in all
+  local i
+  for ((i = 0; i < 100; i++)); do (($(echoes "$1") >= $2)) && return 0; sleep 0.1; done
+  echo "waited in vain for Orca to echo $1" >&2
+  return 1
+}
 settle() {  # waits until Orca has been silent a moment (at most 5 s)
   local size i quiet=0
   for ((i = 0; i < 50 && quiet < 6; i++)); do
@@ -58,7 +68,7 @@ orca=$!
 # Orca says it is on, then where the user is.
 said 'entry' 15
 
-step type; xdotool type --delay 250 19900615; said '(^|\|)5\|$'
+step type; xdotool type --delay 250 19900615; echoed 5 1
 step tab; xdotool key Tab; said 'button'
 step back_to_box; xdotool key shift+Tab; said 'entry'
 step to_button; xdotool key Tab; said 'button'
@@ -70,9 +80,10 @@ said .
 for _ in $(seq 16); do n=$(utterances); xdotool key KP_Page_Up; said_more "$n"; done
 # Silence can only be watched for a while: three ticks of the result page.
 step quiet; sleep 3
-step back_page; xdotool key Tab; said 'button'; xdotool key space; said 'entry'
+# The entry page comes back with nothing said: the step ends when Orca is silent.
+step back_page; xdotool key Tab; said 'button'; xdotool key space
 step to_box; xdotool key Tab; said 'button'; xdotool key Tab; said 'entry'
-step refused; xdotool key ctrl+a BackSpace; xdotool type --delay 150 1990; said '(^|\|)0\|$'
+step refused; xdotool key ctrl+a BackSpace; n=$(echoes 0); xdotool type --delay 150 1990; echoed 0 $((n + 1))
 xdotool key Tab; said 'button'; xdotool key space; said 'notification'
 step end
 # Orca says goodbye on SIGTERM, but may then wait forever for the buses
