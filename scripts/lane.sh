@@ -32,7 +32,7 @@ inside() { bash $chroot run "$dir/build-root" bash -c "cd /src && $1"; }
 part "a clean chroot" bash $chroot make "$release" "$dir/build-root" &&
   part "the sources copied in" bash $chroot copy "$dir/build-root" &&
   part "scripts/deps.sh build test run package" inside "bash scripts/deps.sh build test run package" &&
-  part "build (-j$jobs)" inside "cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=OFF >/dev/null &&
+  part "build (-j$jobs)" inside "set -o pipefail; cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=OFF >/dev/null &&
       cmake --build build -j$jobs 2>&1 | tee /tmp/build.txt >/dev/null && ! grep -E 'warning:' /tmp/build.txt" &&
   part "ctest (no Wine)" inside "cd build && ctest --output-on-failure -j$jobs"
 part "packages" inside "bash scripts/package.sh" &&
