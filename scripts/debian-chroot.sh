@@ -37,9 +37,11 @@ case ${1:-} in
     exec 9>"$base.lock"
     flock 9
     if [[ -z $(find "$base" -mmin -1440 2>/dev/null) ]]; then
+      # mmdebstrap makes a tarball of a name ending in .tar, else a folder.
+      "${AS_ROOT[@]}" rm -rf "$base" "$cache/new-$release.tar"
       "${AS_ROOT[@]}" mmdebstrap --quiet --variant=apt --include=ca-certificates,git \
-        "$release" "$base.tmp" "$(mirror)"
-      "${AS_ROOT[@]}" mv "$base.tmp" "$base"
+        "$release" "$cache/new-$release.tar" "$(mirror)"
+      "${AS_ROOT[@]}" mv "$cache/new-$release.tar" "$base"
     fi
     flock -u 9
     "${AS_ROOT[@]}" rm -rf "$dir"
