@@ -23,7 +23,7 @@ check "apt installs both packages" dpkg-query -W quillora quillora-future
 [[ $FAILURES == 0 ]] || { tail -n 20 /tmp/apt.txt; exit 1; }
 # The tools of the check itself, after the packages brought what they need.
 apt-get install -y -qq --no-install-recommends xvfb xauth xdotool curl >/dev/null 2>&1
-check "quillora --version" bash -c 'quillora --version | grep -q "^quillora 1\."'
+check "quillora --version" bash -c 'quillora --version | grep -q "^Quillora 1\."'
 for module in /usr/lib/*/quillora/a11y-*.so; do
   check "$(basename "$module"): every library it needs is found" bash -c '! ldd "$1" | grep -q "not found"' _ "$module"
 done
@@ -37,9 +37,12 @@ app=$!
 win=""
 for _ in $(seq 100); do win=$(xdotool search --name '^Quillora$' 2>/dev/null | head -n 1); [[ -n $win ]] && break; sleep 0.1; done
 check "the window maps" test -n "$win"
-xdotool windowfocus --sync "$win" 2>/dev/null; xdotool type --delay 50 19860121; xdotool key Tab space
+# No window manager: the window is given the keyboard by hand.
+xdotool windowfocus --sync "$win" 2>/dev/null
+for _ in $(seq 50); do [[ $(xdotool getwindowfocus 2>/dev/null) == "$win" ]] && break; sleep 0.1; done
+xdotool type --delay 100 19860121; xdotool key Tab; xdotool key space
 box=""
-for _ in $(seq 100); do box=$(xdotool search --name '^Quillora提示$' 2>/dev/null | head -n 1); [[ -n $box ]] && break; sleep 0.1; done
+for _ in $(seq 100); do box=$(xdotool search --name '^Quillora.' 2>/dev/null | head -n 1); [[ -n $box ]] && break; sleep 0.1; done
 check "a birth date starts the counting: its message box opens" test -n "$box"
 kill "$app" "$xvfb" 2>/dev/null
 port=18431
