@@ -19,11 +19,13 @@ if [[ ${1:-} == --release ]]; then
 fi
 debs=("$@")
 if ((${#debs[@]} == 0)); then
+  # dist/ may hold other releases' packages too (scripts/release.sh): this release's only.
+  case $release in bookworm) number=12 ;; trixie) number=13 ;; *) number="" ;; esac
   shopt -s nullglob
-  debs=(dist/*.deb)
+  debs=(dist/*+deb${number}u1_amd64.deb)
   if ((${#debs[@]} == 0)); then
     bash scripts/package.sh >/dev/null
-    debs=(dist/*.deb)
+    debs=(dist/*+deb${number}u1_amd64.deb)
   fi
   shopt -u nullglob
 fi

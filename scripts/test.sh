@@ -39,5 +39,13 @@ for entry in "${lane_pids[@]}"; do
   wait "${entry%%:*}" || status=1
   cat "build/lane-${entry#*:}.txt"
 done
+# A machine upgraded from 12 to 13 with this machine's packages and the lane's.
+if [[ " ${QUILLORA_LANES-trixie} " == *" trixie "* ]] && compgen -G "dist/*+deb12u1_amd64.deb" >/dev/null &&
+    compgen -G "build/lane-trixie/dist/*+deb13u1_amd64.deb" >/dev/null; then
+  start=$(date +%s)
+  mkdir -p build/debs12 && cp dist/*+deb12u1_amd64.deb build/debs12/
+  bash tests/packaging/upgrade_smoke.sh "$PWD/build/upgrade-root" build/debs12 build/lane-trixie/dist || status=1
+  echo "upgrade 12 -> 13: $(($(date +%s) - start)) s"
+fi
 # --- end of the Debian 13 lane
 exit $status
