@@ -100,6 +100,11 @@ if [[ -n $web ]] && ! node_recent_enough; then
   wanted+=(nodejs npm)
 fi
 
+# QUILLORA_DEPS_PRINT=1: only prints what would be installed (for tests).
+if [[ -n ${QUILLORA_DEPS_PRINT:-} ]]; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
 if [[ ${#wanted[@]} -gt 0 ]]; then
   echo "Installing: ${wanted[*]}"
   as_root || { echo "deps.sh: need root or sudo to install ${wanted[*]}" >&2; exit 1; }
