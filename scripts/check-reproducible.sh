@@ -32,9 +32,10 @@ build_release() {  # build_release SOURCE_DIR [COMMAND...]: the release scripts 
 
 # artifacts SOURCE_DIR: the files to compare, relative to SOURCE_DIR
 artifacts() {
-  local version
+  local version deb
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$1/build/CMakeCache.txt")
-  printf '%s\n' "dist/quillora_${version}_amd64.deb" "dist/quillora-future_${version}_amd64.deb" \
+  deb=$(sed -n 's/^QUILLORA_DEB_VERSION:[A-Z]*=//p' "$1/build/CMakeCache.txt")
+  printf '%s\n' "dist/quillora_${deb}_amd64.deb" "dist/quillora-future_${deb}_amd64.deb" \
     build/windows/app/quillora.exe "dist/quillora-$version-win64.zip" "dist/quillora-$version-setup.exe"
 }
 

@@ -8,6 +8,8 @@ if(TARGET quillora AND TARGET a11y-atk)
   add_test(NAME a11y.orca COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/orca_test.sh $<TARGET_FILE:quillora>)
   set_tests_properties(a11y.tree a11y.start a11y.orca PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300
                        SKIP_RETURN_CODE 77)
+  # It may first wait for another lane's Orca (orca_test.sh).
+  set_tests_properties(a11y.orca PROPERTIES TIMEOUT 600)
 endif()
 # The backend tells accessibility what changed and no more: ATK stays in its module.
 add_test(NAME a11y.backend_without_atk

@@ -15,7 +15,12 @@ trap 'stop_x; rm -rf "$work"' EXIT
 private_session "$work"
 capture_speech "$work/spoken.txt"
 
-timeout 240 dbus-run-session -- bash "$here/orca_session.sh" "$1" "$work" >"$work/session.txt" 2>&1
+# One Orca at a time on the machine: each stops any other it finds, and a
+# chroot's lane (scripts/lane.sh) shares the processes and /dev/shm.
+exec 8>/dev/shm/quillora-orca-test.lock
+flock -w 280 8
+timeout 240 dbus-run-session -- bash "$here/orca_session.sh" "$1" "$work" >"$work/session.txt" 2>&1 8>&-
+flock -u 8
 spoken=$work/spoken.txt
 
 said() {  # said STEP: what was spoken during a step, one utterance a line
@@ -42,17 +47,28 @@ says() {
 # Orca speaks a full-width comma as an ASCII one).
 check "Orca finds the program started before it: the edit box, named by its prompt" \
   says start '出生日期,如19860121 entry'
-check "Tab: the next control, by name and role" says tab '开始计算 push button'
-check "typing is echoed digit by digit" says type '1' '9' '9' '0' '0' '6' '1' '5'
+check "Tab: the next control, by name and role" says tab '开始计算 (push )?button'
+# The echo of typed digits, as Orca's log has it (orca_session.sh: speech-
+# dispatcher 0.12 garbles character messages): the first eight are the date.
+typed_echo() { grep -ao "SPEECH OUTPUT: '[0-9] \\?'" "$work/orca.log" | grep -o '[0-9]' | head -n 8 | tr -d '\n'; }
+check "typing is echoed digit by digit" eq "$(typed_echo)" 19900615
 check "Shift+Tab back to the box" says back_to_box '出生日期,如19860121 entry'
 check "the message box: its caption, its text, its OK button" \
-  says press 'Quillora提示 dialog' '已开始计算[，,]结果每秒更新一次。' '确定 push button'
-check "closing it returns to the window and the focus where it was" says close 'Quillora frame' '开始计算 push button'
+  says press 'Quillora提示 dialog' '已开始计算[，,]结果每秒更新一次。' '确定 (push )?button'
+# Orca 48 reads keys from the X server, not through the program: when it
+# handles the Return that closed the box, the box is gone, and it takes the
+# focused control as its own silently, then ignores the focus event the
+# program sends. So there the focus is checked in what Orca found.
+focus_back() {
+  says close 'Quillora frame' '开始计算 (push )?button' >/dev/null ||
+    { says close 'Quillora frame' && grep -aq "Focused object in \[frame: 'Quillora'\] is \[button: '开始计算'\]" "$work/orca.log"; }
+}
+check "closing it returns to the window and the focus where it was" focus_back
 check "flat review reads the age line" says review '[0-9]+\.[0-9]+岁了'
 check "flat review reads the seven counts" \
   says review '[0-9]+ 年' '[0-9]+ 月' '[0-9]+ 周' '[0-9]+ 天' '[0-9]+ 小时' '[0-9]+ 分钟' '[0-9]+ 秒'
 check "the result page ticks unspoken" eq "$(said quiet | wc -l)" 0
-check "返回 brings the entry page" says back_page '返回 push button'
+check "返回 brings the entry page" says back_page '返回 (push )?button'
 check "a refused date: the error line is announced" \
   says refused 'notification.*请按正确的格式填写[，,]如19890121, 1-9月/日请用01-09表示.'
 if ((FAILURES > 0)); then

@@ -22,7 +22,9 @@ need_a11y_tools() {  # need_a11y_tools TOOL...
 
 # speech-dispatcher's generic module writing each utterance to FILE, its
 # sound going to libao's null driver (there is no sound card). Call after
-# private_session.
+# private_session. A message whose language has no GenericLanguage line is
+# recoded to Latin-1, Chinese becoming "??": speech-dispatcher 0.12 gives
+# the language "c" to a program in the C locale, as the tests run.
 capture_speech() {  # capture_speech FILE
   mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher/modules"
   cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<CONF
@@ -36,6 +38,7 @@ AddVoice "en" "MALE1" "en"
 AddVoice "zh" "MALE1" "zh"
 GenericLanguage "en" "en" "utf-8"
 GenericLanguage "zh" "zh" "utf-8"
+GenericLanguage "c" "en" "utf-8"
 CONF
   echo "default_driver=null" >"$HOME/.libao"
 }

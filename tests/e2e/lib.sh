@@ -54,6 +54,8 @@ start_nginx() {  # start_nginx SITE_FILE DIR HOST HTTPS_PORT HTTP_PORT UPSTREAM_
   local site=$1 dir=$2 host=$3 second
   if [[ -n ${7:-} ]]; then second="s/server 127.0.0.1:8081 /server 127.0.0.1:$7 /"; else second='/server 127.0.0.1:8081 /d'; fi
   mkdir -p "$dir/tmp" "$dir/acme"
+  # The site as the package writes it for this nginx (packaging/future/nginx-site.sh).
+  bash "$(dirname "${BASH_SOURCE[0]}")/../../packaging/future/nginx-site.sh" <"$site" >"$dir/site.in" || return 1
   sed -e '/listen \[::\]/d' \
       -e "s/listen 80\b/listen 127.0.0.1:$5/" \
       -e "s/listen 443\b/listen 127.0.0.1:$4/" \
@@ -62,7 +64,7 @@ start_nginx() {  # start_nginx SITE_FILE DIR HOST HTTPS_PORT HTTP_PORT UPSTREAM_
       -e "s#/etc/ssl/quillora-future/privkey.pem#$dir/key.pem#" \
       -e "s#/var/www/letsencrypt#$dir/acme#" \
       -e "s#/var/log/nginx/#$dir/#" \
-      -e "s/server_name www.quillora.com;/server_name $host;/" "$site" >"$dir/site.conf"
+      -e "s/server_name www.quillora.com;/server_name $host;/" "$dir/site.in" >"$dir/site.conf"
   # Every replacement must have taken: the shipped file's values are gone.
   if grep -qE ':808[01]|listen (80|443)\b|/etc/ssl|/var/' "$dir/site.conf"; then
     echo "    the site file no longer has the lines this test replaces" >&2
@@ -87,6 +89,8 @@ http {
 }
 CONF
   nginx -t -c "$dir/nginx.conf" -p "$dir" >"$dir/nginx-t.log" 2>&1 || { cat "$dir/nginx-t.log" >&2; return 1; }
+  # A warning is a fault too: each release's nginx takes its own form quietly.
+  if grep -q '\[warn\]' "$dir/nginx-t.log"; then cat "$dir/nginx-t.log" >&2; return 1; fi
   nginx -c "$dir/nginx.conf" -p "$dir" >"$dir/nginx.out" 2>&1 &
   NGINX_PID=$!
   wait_for_port "$4" 10

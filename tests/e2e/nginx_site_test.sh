@@ -58,7 +58,9 @@ has_safety_headers() {
 
 # Each row: what, the expected "STATUS CURL_EXIT", whether nginx's safety
 # headers are wanted, the curl arguments. A closed connection is status 000
-# with exit 52 (HTTP/1.1) or 92 (HTTP/2); a refused handshake exit 35.
+# with exit 52 (HTTP/1.1) or 92 (HTTP/2); a refused handshake exit 35. Over
+# TLS, Debian 13's curl and nginx end in exit 56 where 12's give 52: a
+# row's wants are separated by commas.
 long=$(printf 'a%.0s' $(seq 9000))
 rows=(
   "the page|200 0|yes|$H$page"
@@ -67,7 +69,7 @@ rows=(
   "no Host on port 80 (HTTP/1.0): closed unanswered|000 52|no|--http1.0|-H|Host:|http://$host:$http$page"
   "another name in the TLS handshake: refused|000 35|no|https://other.test:$https$page"
   "no name in the TLS handshake: refused|000 35|no|https://127.0.0.1:$https$page"
-  "the site's name, another Host: closed unanswered|000 52|no|--http1.1|-H|Host: other.test|$H$page"
+  "the site's name, another Host: closed unanswered|000 52,000 56|no|--http1.1|-H|Host: other.test|$H$page"
   "port 80 redirects to HTTPS|301 0|no|http://$host:$http$page"
   "port 80 serves the certificate authority's challenge|200 0|no|http://$host:$http/.well-known/acme-challenge/token-e2e"
   "an unknown challenge is 404|404 0|no|http://$host:$http/.well-known/acme-challenge/none"
@@ -77,11 +79,16 @@ rows=(
   "nginx's 414 for a 9000-byte address|414 0|yes|--http1.1|$H$page&x=$long"
   "a range is not asked of the server: the whole script|200 0|yes|-H|Range: bytes=0-9|$H/quillora/future.js"
 )
+one_of() {  # one_of GOT "WANT,WANT...": GOT is one of them
+  local w
+  IFS=',' read -r -a w <<<"$2"
+  [[ " ${w[*]/#/|} " == *" |$1 "* ]] || { echo "    got '$1', want one of '$2'"; return 1; }
+}
 for row in "${rows[@]}"; do
   IFS='|' read -r -a fields <<<"$row"
   what=${fields[0]} want=${fields[1]} headers=${fields[2]}
   got=$(fetch "${fields[@]:3}")
-  check "$what: $want" eq "$got" "$want"
+  check "$what: $want" one_of "$got" "$want"
   [[ $headers == yes ]] && check "... with CSP, nosniff, Referrer-Policy and HSTS" has_safety_headers
 done
 check "the redirect goes to the same address over HTTPS" \

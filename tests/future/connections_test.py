@@ -21,6 +21,9 @@ import sys
 import threading
 import time
 
+# Set by the sanitizer build, where resident memory is mostly the sanitizer's own.
+SANITIZED = bool(os.environ.get("QUILLORA_SANITIZED"))
+
 SERVER = sys.argv[1]
 PAGE = "/quillora/future.php?date_time=19860121"
 REQUEST = f"GET {PAGE} HTTP/1.1\r\nHost: a\r\n\r\n".encode()
@@ -215,8 +218,10 @@ def main():
     if hard >= 4200:
         before, peak, closed, answer = budget(server, 3600, 16000)
         grown = (peak - before) // 1024
-        check("3,600 unfinished 16 KB heads: the server's memory grows by at most 40 MB", grown <= 40,
-              f"{grown} MB, VmRSS {peak // 1024} MB")
+        # A sanitizer's shadow and quarantine are not the server's memory: its figure means nothing there.
+        if not SANITIZED:
+            check("3,600 unfinished 16 KB heads: the server's memory grows by at most 40 MB", grown <= 40,
+                  f"{grown} MB, VmRSS {peak // 1024} MB")
         check("... the oldest are closed first (the first 500 all closed, the last 500 open)",
               all(closed[:500]) and not any(closed[-500:]),
               f"{sum(closed[:500])} and {sum(closed[-500:])} closed, {sum(closed)} in all")
@@ -230,9 +235,10 @@ def main():
     server = Server("--threads", "2")
     before, peak = unread_answers(server, 200, 400)
     grown = (peak - before) // 1024
-    check("200 clients pipelining 400 requests each and reading nothing: memory grows by at most 40 MB"
-          " (the server's and its sockets' send buffers)",
-          grown <= 40, f"{grown} MB")
+    if not SANITIZED:
+        check("200 clients pipelining 400 requests each and reading nothing: memory grows by at most 40 MB"
+              " (the server's and its sockets' send buffers)",
+              grown <= 40, f"{grown} MB")
     check("a body that never comes: its request is answered at once", slow.get("first", b"").startswith(b"HTTP/1.1 405"),
           repr(slow.get("first")))
     check("... then the connection closes without another answer", slow.get("later") == b"",

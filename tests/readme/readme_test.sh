@@ -17,6 +17,8 @@ trap 'stop_x; rm -rf "$work"' EXIT
 pages=(README.md docs/DEVELOPING.md)
 id=com.quillora.Quillora
 version=$(sed -n 's/^project(Quillora VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+# The Debian packages carry the release they are built for (packaging/CMakeLists.txt).
+deb_version=$version+deb$(. /etc/os-release && echo "$VERSION_ID")u1
 
 documented() {  # documented COMMAND: the README or the developer's page shows it verbatim
   check "the pages give '$1'" grep -qF -- "$1" "${pages[@]}"
@@ -78,12 +80,12 @@ install_line() {  # install_line DIR TAG PREFIX
 package_command() {  # package_command DIR TAG: both packages, and nothing but what they hold built
   local dir=$1 tag=$2
   check "$tag: the package command works" in_folder "$dir" "$tag-package" bash scripts/package.sh
-  check "$tag: the desktop package is built" test -f "$dir/dist/quillora_${version}_amd64.deb"
-  check "$tag: the web page's package is built" test -f "$dir/dist/quillora-future_${version}_amd64.deb"
+  check "$tag: the desktop package is built" test -f "$dir/dist/quillora_${deb_version}_amd64.deb"
+  check "$tag: the web page's package is built" test -f "$dir/dist/quillora-future_${deb_version}_amd64.deb"
   check "$tag: it suggests the desktop package alone" \
-    grep -qxF "Install the desktop program with: sudo apt install ./dist/quillora_${version}_amd64.deb" "$work/$tag-package.txt"
+    grep -qxF "Install the desktop program with: sudo apt install ./dist/quillora_${deb_version}_amd64.deb" "$work/$tag-package.txt"
   check "$tag: ... and the server's for the site only" \
-    grep -q "^Only for the site .*sudo apt install ./dist/quillora-future_${version}_amd64.deb$" "$work/$tag-package.txt"
+    grep -q "^Only for the site .*sudo apt install ./dist/quillora-future_${deb_version}_amd64.deb$" "$work/$tag-package.txt"
 }
 
 built_nothing_else() {  # built_nothing_else DIR TAG: no Windows program, no tests, no benchmarks
@@ -132,8 +134,8 @@ page_command() {  # page_command DIR TAG
 }
 
 for command in "bash scripts/run.sh" "cmake --install build --prefix" "bash scripts/package.sh" \
-               "sudo apt install ./dist/quillora_${version}_amd64.deb" "sudo apt remove quillora" \
-               "sudo apt install ./dist/quillora-future_${version}_amd64.deb" "cmake --install build --component future" \
+               "sudo apt install ./dist/quillora_${deb_version}_amd64.deb" "sudo apt remove quillora" \
+               "sudo apt install ./dist/quillora-future_${deb_version}_amd64.deb" "cmake --install build --component future" \
                "bash scripts/build-windows.sh" "bash scripts/run-future.sh" "bash scripts/update-screenshots.sh" \
                "bash scripts/test.sh" "bash scripts/test.sh quick"; do
   documented "$command"
@@ -165,8 +167,8 @@ dir=$work/run-package
 run_command "$dir" "run, package"
 package_command "$dir" "run, package"
 built_nothing_else "$dir" "run, package"
-deb=$dir/dist/quillora_${version}_amd64.deb
-fdeb=$dir/dist/quillora-future_${version}_amd64.deb
+deb=$dir/dist/quillora_${deb_version}_amd64.deb
+fdeb=$dir/dist/quillora-future_${deb_version}_amd64.deb
 dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
 for f in ./usr/bin/quillora ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/quillora.1.gz \
@@ -237,7 +239,7 @@ dir=$work/package
 package_command "$dir" "package alone"
 built_nothing_else "$dir" "package alone"
 check "package alone: the desktop package holds the same files" \
-  cmp -s "$work/run-package-contents.txt" <(dpkg-deb -c "$dir/dist/quillora_${version}_amd64.deb" | awk '{print $6}' | sort)
+  cmp -s "$work/run-package-contents.txt" <(dpkg-deb -c "$dir/dist/quillora_${deb_version}_amd64.deb" | awk '{print $6}' | sort)
 rm -rf "$dir"
 
 # --- The Windows build alone: only the Windows program is built.

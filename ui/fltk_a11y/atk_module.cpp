@@ -178,6 +178,9 @@ void Bridge::dialog_opened() {
     t_.dialog_children.push_back(new_node(Kind::dialog_button, i, ATK_ROLE_PUSH_BUTTON, t_.dialog));
   }
   g_signal_emit_by_name(t_.application, "children-changed::add", 1, t_.dialog);
+  // The window's control loses the focus to the box (the tree says so while
+  // the box is open), as it gets it back when the box closes.
+  if (focus_ >= 0 && t_.controls.count(focus_)) state(t_.controls[focus_], ATK_STATE_FOCUSED, false);
   g_signal_emit_by_name(t_.frame, "deactivate");
   state(t_.frame, ATK_STATE_ACTIVE, false);
   g_signal_emit_by_name(t_.dialog, "create");

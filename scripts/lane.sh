@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# One Debian release's lane of the test command, in a clean chroot of that
+# release (scripts/debian-chroot.sh): installs what the build and the tests
+# need, builds, runs the tests that need no Wine (the screen reader's among
+# them), builds that release's packages and checks them: an install in a
+# fresh chroot of the release and piuparts. Prints what each part took.
+# Usage: scripts/lane.sh RELEASE [DIR]   (DIR: the chroots' folder, default build/lane-RELEASE)
+# The packages are left in DIR/dist. Needs root (or sudo) and the mirror's network.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+release=${1:?usage: lane.sh RELEASE [DIR]}
+dir=${2:-$PWD/build/lane-$release}
+jobs=${QUILLORA_JOBS:-$(nproc)}
+chroot=scripts/debian-chroot.sh
+mkdir -p "$dir"
+log=$dir/lane.log
+: >"$log"
+status=0
+part() {  # part NAME COMMAND...: runs a part, its output in the lane's log, and says what it took
+  local name=$1 start code
+  shift
+  start=$(date +%s)
+  echo "--- $release: $name" >>"$log"
+  "$@" >>"$log" 2>&1
+  code=$?
+  echo "$release lane: $name: $( ((code == 0)) && echo ok || echo FAILED) in $(($(date +%s) - start)) s"
+  ((code == 0)) || { status=1; tail -n 40 "$log" | sed "s/^/  $release| /"; }
+  return $code
+}
+inside() { bash $chroot run "$dir/build-root" bash -c "cd /src && $1"; }
+
+part "a clean chroot" bash $chroot make "$release" "$dir/build-root" &&
+  part "the sources copied in" bash $chroot copy "$dir/build-root" &&
+  part "scripts/deps.sh build test run package" inside "bash scripts/deps.sh build test run package" &&
+  part "build (-j$jobs)" inside "set -o pipefail; cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=OFF >/dev/null &&
+      cmake --build build -j$jobs 2>&1 | tee /tmp/build.txt >/dev/null && ! grep -E 'warning:' /tmp/build.txt" &&
+  part "ctest (no Wine)" inside "cd build && ctest --output-on-failure -j$jobs --repeat until-pass:2"
+part "packages" inside "bash scripts/package.sh" &&
+  mkdir -p "$dir/dist" && cp "$dir"/build-root/src/dist/*.deb "$dir/dist/" &&
+  part "install in a fresh chroot" bash tests/packaging/install_smoke.sh "$release" "$dir/install-root" "$dir"/dist/*.deb &&
+  part "piuparts" bash scripts/piuparts.sh --release "$release" "$dir"/dist/*.deb
+exit $status
