@@ -8,8 +8,9 @@ server=$1
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3
 if ! "$python" -c 'import icalendar' 2>/dev/null; then
-  echo "python3-icalendar is missing: scripts/deps.sh web installs it" >&2
-  exit 1
+  # Reported as skipped, as the other web tests are where their tools are missing.
+  echo "skipped: python3-icalendar is missing (scripts/deps.sh web installs it)"
+  exit 77
 fi
 work=$(mktemp -d /tmp/quillora-calendar.XXXXXX)
 "$server" --listen 127.0.0.1:0 --time-zone Asia/Shanghai >"$work/log" 2>&1 &
