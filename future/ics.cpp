@@ -8,25 +8,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "future/present.h"
+#include "text/codepage.h"
+
 namespace {
 
-constexpr std::array<std::string_view, 7> UNIT_NAMES = {"年", "月", "周", "天", "小时", "分钟", "秒"};
 constexpr std::array<std::string_view, 7> UNIT_IDS = {"years", "months", "weeks", "days", "hours", "minutes", "seconds"};
 // The desktop's days count from 1899-12-30; the Unix epoch is day 25569.
 constexpr std::int64_t UNIX_EPOCH_SECOND = 25569LL * SECONDS_PER_DAY;
-
-std::unique_ptr<icu::TimeZone> zone_of(std::string_view id) {
-  if (id.empty() || id.size() > 64) return nullptr;
-  for (const char c : id) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
-                    c == '_' || c == '+' || c == '-';
-    if (!ok) return nullptr;
-  }
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<std::int32_t>(id.size())))));
-  if (!zone || *zone == icu::TimeZone::getUnknown()) return nullptr;
-  return zone;
-}
 
 // "YYYYMMDD" of the birth's day.
 std::string birth_digits(const BirthInput& in) {
@@ -54,11 +43,7 @@ void append_line(std::string& out, std::string_view name, std::string_view value
   }
   std::size_t used = 0;
   for (std::size_t i = 0; i < line.size();) {
-    std::size_t length = 1;
-    const auto lead = static_cast<unsigned char>(line[i]);
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    const std::size_t length = utf8_character_length(line, i);
     if (used + length > 75) {
       out += "\r\n ";
       used = 1;
@@ -83,7 +68,7 @@ std::string utc_text(std::int64_t unix_second) {
 // A calendar of the zone that reads a skipped wall-clock time as the moment
 // the clock jumps past it and a repeated one as its first passing.
 std::unique_ptr<icu::GregorianCalendar> calendar_in(std::string_view zone_id) {
-  auto zone = zone_of(zone_id);
+  auto zone = zone_named(zone_id);
   if (!zone) return nullptr;
   UErrorCode status = U_ZERO_ERROR;
   auto calendar = std::make_unique<icu::GregorianCalendar>(zone.release(), status);
@@ -114,7 +99,7 @@ struct Event {
 
 }  // namespace
 
-bool known_zone(std::string_view zone_id) { return zone_of(zone_id) != nullptr; }
+bool known_zone(std::string_view zone_id) { return zone_named(zone_id) != nullptr; }
 
 std::optional<std::int64_t> utc_of_wall_clock(DateTime wall, std::string_view zone_id) {
   auto calendar = calendar_in(zone_id);

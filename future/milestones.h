@@ -2,7 +2,9 @@
 // Round numbers of the desktop's report still ahead, each with the first whole
 // second at which the report shows it. The counting is the report's own
 // (报告计数); this file only searches time for it.
+#include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "datetime/datetime.h"
@@ -11,6 +13,9 @@
 // 10, a multiple of 10, and has at most two significant digits (12313 -> 13000,
 // 57 -> 60, 99 -> 100, 3 -> 10, a negative count -> 10).
 std::int64_t next_round_number(std::int64_t count) noexcept;
+
+// 报告单位 as the page and the calendar file write them (UTF-8).
+inline constexpr std::array<std::string_view, 7> UNIT_NAMES = {"年", "月", "周", "天", "小时", "分钟", "秒"};
 
 struct Milestone {
   std::size_t unit;    // index into 报告单位: 0 年 .. 6 秒

@@ -13,7 +13,6 @@
 namespace {
 
 // The report's line names, top line first, as the desktop shows them.
-constexpr std::array<std::string_view, 7> UNIT_NAMES = {"年", "月", "周", "天", "小时", "分钟", "秒"};
 
 // n of 0..99 as two digits at p.
 void put_two(char* p, std::int32_t n) {

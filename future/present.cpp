@@ -16,10 +16,22 @@ std::mutex g_zone_mutex;
 
 }  // namespace
 
-bool set_server_zone(std::string_view zone_id) {
+std::unique_ptr<icu::TimeZone> zone_named(std::string_view id) {
+  if (id.empty() || id.size() > 64) return nullptr;
+  for (const char c : id) {
+    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+                    c == '_' || c == '+' || c == '-';
+    if (!ok) return nullptr;
+  }
   std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(zone_id.data(), static_cast<std::int32_t>(zone_id.size())))));
-  if (!zone || *zone == icu::TimeZone::getUnknown()) return false;
+      icu::UnicodeString::fromUTF8(icu::StringPiece(id.data(), static_cast<std::int32_t>(id.size())))));
+  if (!zone || *zone == icu::TimeZone::getUnknown()) return nullptr;
+  return zone;
+}
+
+bool set_server_zone(std::string_view zone_id) {
+  auto zone = zone_named(zone_id);
+  if (!zone) return false;
   std::lock_guard lock(g_zone_mutex);
   g_zone = std::move(zone);
   g_zone_name = std::string(zone_id);
