@@ -25,14 +25,20 @@ LC_ALL=C.UTF-8 xdotool windowfocus --sync "$win"
 step() {  # step NAME: what follows is spoken for this step
   settle
   echo "=== $1" >>"$spoken"
+  # When the step begins, as Orca's log writes the time: speech-dispatcher
+  # drops an utterance that the next one interrupts, which Orca's log holds.
+  echo "$1 $(date +%H:%M:%S.%6N)" >>"$work/steps.txt"
 }
 step_text() {  # what was spoken since the last step began, utterances joined by "|"
   awk '/^=== / {t = ""; next} {t = t $0 "|"} END {print t}' "$spoken"
 }
-said() {  # said REGEX [SECONDS]: waits until this step's speech matches
+logged_text() {  # what Orca's log says it spoke since the last step began
+  awk -v from="$(tail -n 1 "$work/steps.txt" | cut -d' ' -f2)" '/SPEECH OUTPUT/ && $1 >= from' "$work/orca.log" 2>/dev/null
+}
+said() {  # said REGEX [SECONDS]: waits until this step's speech (heard or logged) matches
   local i
   for ((i = 0; i < ${2:-10} * 10; i++)); do
-    step_text | grep -qE "$1" && return 0
+    { step_text; logged_text; } | grep -qE "$1" && return 0
     sleep 0.1
   done
   echo "waited in vain for Orca to say $1; said: $(step_text)" >&2
@@ -63,6 +69,7 @@ settle() {  # waits until Orca has been silent a moment (at most 5 s)
   done
 }
 echo "=== start" >>"$spoken"
+echo "start 00:00:00" >"$work/steps.txt"
 orca -u "$work/orca-settings" --debug-file "$work/orca.log" >/dev/null 2>&1 &
 orca=$!
 # Orca says it is on, then where the user is.

@@ -58,10 +58,23 @@ check "the message box: its caption, its text, its OK button" \
 # Orca 48 reads keys from the X server, not through the program: when it
 # handles the Return that closed the box, the box is gone, and it takes the
 # focused control as its own silently, then ignores the focus event the
-# program sends. So there the focus is checked in what Orca found.
+# program sends. So there the focus is checked in what Orca found. And its
+# echo of that Return can interrupt what it says of the window, which
+# speech-dispatcher then drops: what Orca spoke is read from its own log.
+logged() {  # logged STEP: the lines of Orca's log written from when the step began to when the next did
+  local from to
+  from=$(awk -v s="$1" '$1 == s {print $2; exit}' "$work/steps.txt")
+  to=$(awk -v s="$1" 'on {print $2; exit} $1 == s {on = 1}' "$work/steps.txt")
+  awk -v from="$from" -v to="${to:-99}" '$1 >= from && $1 < to' "$work/orca.log"
+}
 focus_back() {
-  says close 'Quillora frame' '开始计算 (push )?button' >/dev/null ||
-    { says close 'Quillora frame' && grep -aq "Focused object in \[frame: 'Quillora'\] is \[button: '开始计算'\]" "$work/orca.log"; }
+  local log spoken_in_log
+  says close 'Quillora frame' '开始计算 (push )?button' >/dev/null && return
+  log=$(logged close)  # read whole: grep -q ending a pipe early fails it under pipefail
+  spoken_in_log=$(grep -ao "SPEECH OUTPUT: '[^']*'" <<<"$log" | tr '\n' '|')
+  [[ $spoken_in_log == *"'Quillora frame'"* ]] || { echo "    Orca did not speak the frame: $spoken_in_log"; return 1; }
+  grep -qE "'开始计算 (push )?button" <<<"$spoken_in_log" ||
+    grep -aq "Focused object in \[frame: 'Quillora'\] is \[button: '开始计算'\]" <<<"$log"
 }
 check "closing it returns to the window and the focus where it was" focus_back
 check "flat review reads the age line" says review '[0-9]+\.[0-9]+岁了'
