@@ -34,8 +34,11 @@ for birth in "${births[@]}"; do
   mapfile -t moments < <(grep -o 'datetime="[^"]*" data-count="[0-9]*" data-unit="[^"]*"' <<<"$page" |
     sed -E 's/datetime="([^"]*)" data-count="([0-9]*)" data-unit="([^"]*)"/\1 \2 \3/')
   # Every report line has at least its next round number within reach.
+  # Read from a string, not a pipe: grep -q ends the pipe at its first
+  # match, and under pipefail the writer's broken pipe would fail the check.
+  listed=$(printf '%s\n' "${moments[@]}")
   for unit in "${units[@]}"; do
-    if ! printf '%s\n' "${moments[@]}" | grep -q " $unit\$"; then
+    if ! grep -q " $unit\$" <<<"$listed"; then
       echo "FAILED $birth: no milestone for $unit"
       failed=1
     fi

@@ -22,7 +22,7 @@ expect "--help prints usage, exit 0" 0 '^Usage: quillora-headless .*--version' '
 expect "--version prints the version, exit 0" 0 "^Quillora $version\$" '^$' -- --version
 # The program would end its run with an "exit" line; help and version never start it.
 for option in --help --version; do
-  if "$program" "$option" </dev/null | grep -q '^exit '; then
+  if grep -q '^exit ' <<<"$("$program" "$option" </dev/null)"; then
     echo "not ok - $option started the program"
     failures=$((failures + 1))
   else
