@@ -17,7 +17,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-source "$root/tests/x11/lib.sh"
+source "$root/tests/lib.sh"
 source "$here/lib.sh"
 for tool in nginx curl openssl systemctl; do
   command -v $tool >/dev/null || skip "$tool is not installed (scripts/deps.sh web)"

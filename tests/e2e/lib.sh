@@ -1,6 +1,6 @@
 # Helpers for the web page's tests: free ports, the server, a test certificate
 # and nginx from a private configuration built from the shipped site file.
-# Usage: source lib.sh (after tests/x11/lib.sh, for check).
+# Usage: source lib.sh (after tests/lib.sh, for check and wait_for_line).
 
 # Below the kernel's ephemeral range: a load test leaves tens of thousands of
 # connections in TIME_WAIT on ports of that range, and a server cannot listen
@@ -28,13 +28,7 @@ wait_for_port() {  # wait_for_port PORT [TIMEOUT_S]
 start_server() {  # start_server PROGRAM PORT LOG
   "$1" --listen "127.0.0.1:$2" >"$3" 2>&1 &
   SERVER_PID=$!
-  local _
-  for _ in $(seq 100); do
-    grep -q "listening on http://127.0.0.1:$2/quillora/future.php" "$3" 2>/dev/null && return 0
-    kill -0 "$SERVER_PID" 2>/dev/null || return 1
-    sleep 0.1
-  done
-  return 1
+  wait_for_line 10 "$3" "listening on http://127.0.0.1:$2/quillora/future.php"  # tests/lib.sh
 }
 
 # A self-signed certificate for HOST in DIR (cert.pem, key.pem); prints the

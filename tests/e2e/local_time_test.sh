@@ -8,7 +8,7 @@
 # Exits 77 (skipped) when chromium or the npm packages are missing.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../x11/lib.sh"
+source "$here/../lib.sh"
 [[ -x /usr/bin/chromium ]] || skip "chromium is not installed (scripts/deps.sh web)"
 [[ -d $here/../browser/node_modules/playwright-core ]] || skip "npm packages missing (bash tests/browser/install.sh)"
 source "$here/lib.sh"

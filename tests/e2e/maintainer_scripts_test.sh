@@ -7,7 +7,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-source "$root/tests/x11/lib.sh"
+source "$root/tests/lib.sh"
 command -v systemctl >/dev/null || { echo "skipped: systemctl is missing (scripts/deps.sh web)"; exit 77; }
 scripts=$root/packaging/future
 R=$(mktemp -d)

@@ -7,7 +7,7 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-source "$root/tests/x11/lib.sh"
+source "$root/tests/lib.sh"
 source "$here/lib.sh"
 [[ -x /usr/bin/python3 ]] || { echo "skipped: python3 is not installed (scripts/deps.sh web)"; exit 77; }
 QUILLORA_BUILD_DIR=$(realpath "$1")

@@ -8,7 +8,7 @@
 # Usage: socket_activation_test.sh QUILLORA_FUTURE
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../x11/lib.sh"
+source "$here/../lib.sh"
 source "$here/lib.sh"
 for tool in systemd-socket-activate wrk curl; do
   command -v $tool >/dev/null || skip "$tool is not installed (scripts/deps.sh web)"

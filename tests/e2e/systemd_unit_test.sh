@@ -9,7 +9,7 @@
 # pass the unit's SystemCallFilter=, every socket one of its address families.
 # Usage: systemd_unit_test.sh BUILD_DIR
 set -uo pipefail
-source "$(dirname "$0")/../x11/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/lib.sh"
 command -v systemd-analyze >/dev/null || { echo "skipped: systemd-analyze is missing (scripts/deps.sh web)"; exit 77; }
 work=$(mktemp -d)

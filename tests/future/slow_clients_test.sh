@@ -7,7 +7,7 @@
 # Usage: slow_clients_test.sh QUILLORA-FUTURE
 set -uo pipefail
 server=$(realpath "$1")
-source "$(dirname "$0")/../x11/lib.sh"
+source "$(dirname "$0")/../lib.sh"
 source "$(dirname "$0")/../e2e/lib.sh"
 work=$(mktemp -d)
 SERVER_PID="" slow=""
