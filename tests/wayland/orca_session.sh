@@ -10,8 +10,9 @@ source "$(dirname "$0")/lib.sh"
 /usr/libexec/at-spi-bus-launcher --launch-immediately --a11y=1 &
 speech-dispatcher -s -t 0 &
 speechd=$!
-trap 'kill "$speechd" 2>/dev/null; [[ -n ${orca:-} ]] && kill -9 "$orca" 2>/dev/null' EXIT
+trap 'stop_pointer; kill "$speechd" 2>/dev/null; [[ -n ${orca:-} ]] && kill -9 "$orca" 2>/dev/null' EXIT
 for _ in $(seq 50); do [[ -S $XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock ]] && break; sleep 0.1; done
+start_pointer || { echo "not ok - no pointer"; exit 1; }
 env -u DISPLAY "$program" &
 pid=$!
 wait_for_wayland_window '^Quillora$' 20 >/dev/null || { echo "not ok - the window never mapped"; exit 1; }
@@ -31,17 +32,21 @@ echoed() {  # echoed CHAR N: waits until Orca has echoed CHAR N times in all
   for ((i = 0; i < 100; i++)); do (($(echoes "$1") >= $2)) && return 0; sleep 0.1; done
   return 1
 }
-step() { sleep 0.5; echo "=== $1" >>"$spoken"; echo "step $1 at $SECONDS s" >&2; }
+step() { sleep 0.5; echo "=== $1" >>"$spoken"; }
 echo "=== start" >>"$spoken"
 orca -u "$work/orca-settings" --debug-file "$work/orca.log" >"$work/orca.out" 2>&1 &
 orca=$!
-said "entry" 20; echo "Orca spoke at $SECONDS s" >&2
+said 'entry' 20
 step type; wtype -s 300 -d 150 19900615; echoed 5 1
 step tab; key Tab; said 'button'
 step back_to_box; wtype -s 300 -M shift -k Tab -m shift; said 'entry'
 step to_button; key Tab; said 'button'
 step press; key space; said '确定 (push )?button'
-step close; key Return; said 'frame' && said 'button' 3
+# The box is closed by a click on 确定: closed by Enter, FLTK 1.4.3 on
+# Wayland goes on repeating Enter into the window, and Orca on saying it.
+box=$(wayland_window '^Quillora.+')
+read -r _ _ bw bh <<<"$box"
+step close; click_at "$box" $((bw / 2)) $((bh - 31)); said 'frame' && said 'button' 3
 step end
 kill "$orca" "$pid"
 wait "$pid" 2>/dev/null

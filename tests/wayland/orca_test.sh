@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What Orca speaks of the program running natively on Wayland, with keys
 # typed through a headless compositor: the edit box and the button by name and
-# role, the typed digits, the message box and the return to the window.
+# role, the typed digits, the message box and, closed by a click, the return
+# to the window.
 # Orca 48 reads the keyboard's layout from an X display at its start and ends
 # without one, as Wayland desktops run X clients through their own X server:
 # here an Xvfb stands for that server, for Orca alone.
