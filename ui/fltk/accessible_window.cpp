@@ -3,7 +3,8 @@
 // them, converted to UTF-8 here, at the one boundary.
 #include <FL/x.H>
 
-#include <chrono>
+#include <time.h>
+
 #include <string_view>
 #include <utility>
 
@@ -209,9 +210,9 @@ a11y::KeyEvent key_event_now(bool press) {
     key.keysym = static_cast<unsigned>(Fl::event_key());
     key.keycode = pc_keycode(key.keysym);
     key.state = x_state(Fl::event_state());
-    key.time_ms = static_cast<unsigned>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);  // not <chrono>: this file is compiled for the GBK execution set
+    key.time_ms = static_cast<unsigned>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
     key.text = press ? std::string(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())) : std::string();
     return key;
   }
