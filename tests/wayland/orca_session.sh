@@ -17,10 +17,15 @@ env -u DISPLAY "$program" &
 pid=$!
 wait_for_wayland_window '^Quillora$' 20 >/dev/null || { echo "not ok - the window never mapped"; exit 1; }
 step_text() { awk '/^=== / {t = ""; next} {t = t $0 "|"} END {print t}' "$spoken"; }
-said() {  # said REGEX [SECONDS]: waits until this step's speech matches
+# speech-dispatcher drops an utterance that the next one interrupts; Orca's
+# log holds what it spoke, timed as the steps are (WORK/steps.txt).
+logged_text() {
+  awk -v from="$(tail -n 1 "$work/steps.txt" | cut -d' ' -f2)" '/SPEECH OUTPUT/ && $1 >= from' "$work/orca.log" 2>/dev/null
+}
+said() {  # said REGEX [SECONDS]: waits until this step's speech (heard or logged) matches
   local i
   for ((i = 0; i < ${2:-10} * 10; i++)); do
-    step_text | grep -qE "$1" && return 0
+    { step_text; logged_text; } | grep -qE "$1" && return 0
     sleep 0.1
   done
   echo "waited in vain for Orca to say $1; said: $(step_text)" >&2
@@ -32,8 +37,9 @@ echoed() {  # echoed CHAR N: waits until Orca has echoed CHAR N times in all
   for ((i = 0; i < 100; i++)); do (($(echoes "$1") >= $2)) && return 0; sleep 0.1; done
   return 1
 }
-step() { sleep 0.5; echo "=== $1" >>"$spoken"; }
+step() { sleep 0.5; echo "=== $1" >>"$spoken"; echo "$1 $(date +%H:%M:%S.%6N)" >>"$work/steps.txt"; }
 echo "=== start" >>"$spoken"
+echo "start 00:00:00" >"$work/steps.txt"
 orca -u "$work/orca-settings" --debug-file "$work/orca.log" >"$work/orca.out" 2>&1 &
 orca=$!
 said 'entry' 20

@@ -32,8 +32,18 @@ flock -u 8
 spoken=$work/spoken.txt
 
 said() { awk -v s="=== $1" '$0 == s {on = 1; next} /^=== / {on = 0} on' "$spoken" | tr '\n' '|'; }
-says() {  # says STEP REGEX: what was spoken in STEP (utterances joined by "|") matches
-  said "$1" | grep -qE "$2" || { echo "    step $1 spoke: $(said "$1")"; return 1; }
+# What Orca's log says it spoke in STEP (orca_session.sh): speech-dispatcher
+# drops an utterance that the next one interrupts.
+logged() {
+  local from to
+  from=$(awk -v s="$1" '$1 == s {print $2; exit}' "$work/steps.txt")
+  to=$(awk -v s="$1" 'on {print $2; exit} $1 == s {on = 1}' "$work/steps.txt")
+  awk -v from="$from" -v to="${to:-99}" '$1 >= from && $1 < to' "$work/orca.log" |
+    sed -n "s/.*SPEECH OUTPUT: '\(.*\)' {.*/\1/p" | tr '\n' '|'
+}
+says() {  # says STEP REGEX: what was spoken (utterances joined by "|"), or logged, in STEP matches
+  grep -qE "$2" <<<"$(said "$1")" || grep -qE "$2" <<<"$(logged "$1")" ||
+    { echo "    step $1 spoke: $(said "$1"); Orca logged: $(logged "$1")"; return 1; }
 }
 check "Orca finds the window and the edit box, named by its prompt" says start 'Quillora frame.*出生日期,如19860121 entry'
 typed_echo() { grep -ao "SPEECH OUTPUT: '[0-9] \\?'" "$work/orca.log" | grep -o '[0-9]' | head -n 8 | tr -d '\n'; }
