@@ -46,6 +46,12 @@ if(TARGET quillora)
     set_tests_properties(wayland.desktop_${scale}x PROPERTIES LABELS "gui;system" RUN_SERIAL TRUE TIMEOUT 180
                          SKIP_RETURN_CODE 77)
   endforeach()
+  # The same by pointer, at 200 %, and 未来 asking the browser for the page.
+  add_test(NAME wayland.pointer
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland/pointer_test.sh $<TARGET_FILE:quillora> ${QUILLORA_HOST}
+            ${CMAKE_BINARY_DIR}/screenshots 2)
+  set_tests_properties(wayland.pointer PROPERTIES LABELS "gui;system" RUN_SERIAL TRUE TIMEOUT 120
+                       SKIP_RETURN_CODE 77)
   # The clock over two minutes, half of them with both cores busy, and a change of zone.
   add_test(NAME x11.ticks COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/tick_test.sh $<TARGET_FILE:quillora>
                                   ${CMAKE_BINARY_DIR}/ticks)

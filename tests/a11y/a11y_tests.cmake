@@ -10,6 +10,10 @@ if(TARGET quillora AND TARGET a11y-atk)
                        SKIP_RETURN_CODE 77)
   # It may first wait for another lane's Orca (orca_test.sh).
   set_tests_properties(a11y.orca PROPERTIES TIMEOUT 600)
+  # Orca and the program natively on Wayland under a headless compositor;
+  # skipped where FLTK is 1.3 or sway is missing.
+  add_test(NAME wayland.orca COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland/orca_test.sh $<TARGET_FILE:quillora>)
+  set_tests_properties(wayland.orca PROPERTIES LABELS "gui;system" RUN_SERIAL TRUE TIMEOUT 600 SKIP_RETURN_CODE 77)
 endif()
 # The backend tells accessibility what changed and no more: ATK stays in its module.
 add_test(NAME a11y.backend_without_atk

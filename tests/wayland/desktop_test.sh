@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Linux program on Wayland, with no X server: under a headless compositor
 # at the output scale SCALE (1 or 2), the window maps at the design's size
-# times the scale, both pages read back whole, the keyboard and the pointer
-# reach the result page and back, the seconds tick once a second, Esc ends it.
+# times the scale, both pages read back whole, the keyboard reaches the result
+# page (pointer_test.sh clicks), the seconds tick once a second, Esc ends it.
 # Usage: desktop_test.sh QUILLORA QUILLORA_HEADLESS SCREENSHOT_DIR [SCALE]   (SCALE 1)
 set -uo pipefail
 program=$(realpath "$1")
@@ -44,8 +44,7 @@ check "drawn at the output's scale: $(sc 794) x $(sc 637) pixels" \
 rm -f "$shots/$tag-first-paint.png"
 
 # The entry page by keyboard: the date typed (a letter refused), Tab to
-# 开始计算, Space presses it. (Pointer clicks need a pointer device, which a
-# headless compositor has none of; the X11 tests click.)
+# 开始计算, Space presses it.
 poll 10 entry_page_shown "$win" "$shots/$tag-entry.png"
 check_entry_page "$shots/$tag-entry.png"
 entry=$(ocr_page "$shots/$tag-entry.png" "$(sc 794)x$(sc 140)+0+$(sc 310)")

@@ -37,9 +37,38 @@ CONFIG
 }
 
 stop_sway() {
+  stop_pointer
   kill "$SWAY_PID" 2>/dev/null
   wait "$SWAY_PID" 2>/dev/null
   rm -rf "$XDG_RUNTIME_DIR"
+}
+
+# A pointer device for the whole session (pointer.py): start it before the
+# program, so that the program finds a pointer on the seat from its start.
+start_pointer() {
+  local reply
+  coproc POINTER { exec python3 "$(dirname "${BASH_SOURCE[0]}")/pointer.py" 1366 768 2>&1; }
+  POINTER_PID=$!
+  read -r -t 10 -u "${POINTER[0]}" reply && [[ $reply == ready ]] || { echo "    pointer.py: $reply"; return 1; }
+}
+stop_pointer() {
+  [[ -n ${POINTER_PID:-} ]] || return 0
+  kill "$POINTER_PID" 2>/dev/null
+  wait "$POINTER_PID" 2>/dev/null
+  POINTER_PID=""
+}
+pointer() {  # pointer COMMAND...: one command of pointer.py, answered before it returns
+  local reply
+  echo "$*" >&"${POINTER[1]}" && read -r -t 10 -u "${POINTER[0]}" reply && [[ $reply == done ]] ||
+    { echo "    pointer $*: ${reply:-no answer}"; return 1; }
+}
+# click_at GEOMETRY X Y: a left click at X,Y of the window at GEOMETRY, in
+# logical pixels; then the pointer leaves the window, whose screenshots
+# would show the compositor's cursor.
+click_at() {
+  local x y w h
+  read -r x y w h <<<"$1"
+  pointer move $((x + $2)) $((y + $3)) && pointer click && sleep 0.1 && pointer move 1365 767
 }
 
 # wayland_window NAME_REGEX: "X Y W H" of the content of the first mapped

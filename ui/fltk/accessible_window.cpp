@@ -3,6 +3,11 @@
 // them, converted to UTF-8 here, at the one boundary.
 #include <FL/x.H>
 
+#include <time.h>
+
+#include <string_view>
+#include <utility>
+
 #include "ui/accessible_facts.h"
 #include "text/codepage.h"
 #include "ui/fltk/widgets.h"
@@ -150,11 +155,64 @@ void AccessibleWindow::click_dialog_button(int index) {
   }
 }
 
+namespace {
+
+// The key's number in a PC keyboard's standard keymap (evdev's, as X and
+// Wayland number keys), for a key FLTK names: FLTK gives a Wayland client's
+// keys no number. A screen reader's key grabs match by number, and some of
+// them hold 0 for a key they cannot place: a key sent as 0 matches those, and
+// the reader swallows every key. The keys of this program and the reader's
+// commands are here; any other is given a number no key has.
+unsigned pc_keycode(unsigned key) {
+  static constexpr std::string_view DIGITS = "1234567890", ROW1 = "qwertyuiop", ROW2 = "asdfghjkl", ROW3 = "zxcvbnm";
+  static constexpr std::pair<unsigned, unsigned> SPECIAL[] = {
+      {FL_Escape, 1},      {FL_BackSpace, 14},  {FL_Tab, 15},         {FL_Enter, 28},      {FL_Control_L, 29},
+      {FL_Shift_L, 42},    {FL_Shift_R, 54},    {FL_KP + '*', 55},    {FL_Alt_L, 56},      {' ', 57},
+      {FL_Caps_Lock, 58},  {FL_KP + '7', 71},   {FL_KP + '8', 72},    {FL_KP + '9', 73},   {FL_KP + '-', 74},
+      {FL_KP + '4', 75},   {FL_KP + '5', 76},   {FL_KP + '6', 77},    {FL_KP + '+', 78},   {FL_KP + '1', 79},
+      {FL_KP + '2', 80},   {FL_KP + '3', 81},   {FL_KP + '0', 82},    {FL_KP + '.', 83},   {FL_KP_Enter, 96},
+      {FL_Control_R, 97},  {FL_KP + '/', 98},   {FL_Alt_R, 100},      {FL_Home, 102},      {FL_Up, 103},
+      {FL_Page_Up, 104},   {FL_Left, 105},      {FL_Right, 106},      {FL_End, 107},       {FL_Down, 108},
+      {FL_Page_Down, 109}, {FL_Insert, 110},    {FL_Delete, 111},     {'-', 12},           {'=', 13}};
+  constexpr unsigned X_OFFSET = 8, NO_KEY = 255;  // X numbers are evdev's plus 8
+  const auto in = [key](std::string_view row, unsigned first) -> unsigned {
+    const std::size_t at = key < 128 ? row.find(static_cast<char>(key)) : std::string_view::npos;
+    return at == std::string_view::npos ? 0 : first + static_cast<unsigned>(at);
+  };
+  unsigned evdev = in(DIGITS, 2);
+  if (evdev == 0) evdev = in(ROW1, 16);
+  if (evdev == 0) evdev = in(ROW2, 30);
+  if (evdev == 0) evdev = in(ROW3, 44);
+  for (const auto& [k, code] : SPECIAL) {
+    if (evdev == 0 && k == key) evdev = code;
+  }
+  return evdev == 0 ? NO_KEY : evdev + X_OFFSET;
+}
+
+// FLTK's modifier bits as X's modifier mask.
+unsigned x_state(int fl_state) {
+  unsigned state = 0;
+  if (fl_state & FL_SHIFT) state |= ShiftMask;
+  if (fl_state & FL_CAPS_LOCK) state |= LockMask;
+  if (fl_state & FL_CTRL) state |= ControlMask;
+  if (fl_state & FL_ALT) state |= Mod1Mask;
+  if (fl_state & FL_NUM_LOCK) state |= Mod2Mask;
+  if (fl_state & FL_META) state |= Mod4Mask;
+  return state;
+}
+
+}  // namespace
+
 a11y::KeyEvent key_event_now(bool press) {
   a11y::KeyEvent key;
   key.press = press;
   if (fl_xevent == nullptr || (fl_xevent->type != KeyPress && fl_xevent->type != KeyRelease)) {
     key.keysym = static_cast<unsigned>(Fl::event_key());
+    key.keycode = pc_keycode(key.keysym);
+    key.state = x_state(Fl::event_state());
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);  // not <chrono>: this file is compiled for the GBK execution set
+    key.time_ms = static_cast<unsigned>(now.tv_sec * 1000 + now.tv_nsec / 1000000);
     key.text = press ? std::string(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())) : std::string();
     return key;
   }
