@@ -16,6 +16,7 @@
 #include "ui/assets.h"
 #include "text/codepage.h"
 #include "ui/fltk/caption_font.h"
+#include "ui/fltk/input_method.h"
 #include "ui/fltk/widgets.h"
 #include "ui/picture.h"
 #include "ui/program_folder.h"
@@ -40,6 +41,38 @@ int dispatch(int event, Fl_Window* window) {
     return 1;
   }
   return Fl::handle_(event, window);
+}
+
+#ifndef QUILLORA_FLTK_1_4
+void ignore_warning(const char*, ...) {}
+#endif
+
+// Without an input method server FLTK 1.3 opens Xlib's own input method, which
+// reads the whole compose table (half a megabyte of text, a fifth of the
+// start's CPU) only to compose accents that the date box refuses anyway; keys
+// then come through XLookupString. A server the user names is opened as before.
+void open_display() {
+#ifndef QUILLORA_FLTK_1_4
+  const char* user = std::getenv("XMODIFIERS");
+  if (!names_input_method_server(user != nullptr ? user : "")) {
+    const std::optional<std::string> saved = user != nullptr ? std::optional<std::string>(user) : std::nullopt;
+    // A server nobody runs: XOpenIM answers "none" after one request, at the
+    // start and when FLTK tries once more on the first events. The variable
+    // goes back as it was for the programs started from here.
+    setenv("XMODIFIERS", "@im=quillora-none", 1);
+    const auto warning = Fl::warning;
+    Fl::warning = ignore_warning;  // FLTK would print "XOpenIM() failed"
+    fl_open_display();
+    Fl::warning = warning;
+    if (saved) {
+      setenv("XMODIFIERS", saved->c_str(), 1);
+    } else {
+      unsetenv("XMODIFIERS");
+    }
+    return;
+  }
+#endif
+  fl_open_display();
 }
 
 }  // namespace
@@ -71,7 +104,7 @@ void FltkBackend::prepare(const WindowDesign& design) {
   // The pictures are decoded when first shown; what cannot be a picture is
   // refused now, as design data that cannot be read.
   if (!design_pictures_readable(design)) fatal_error(DESIGN_LOAD_FAILED);
-  fl_open_display();
+  open_display();
   g_scale = desktop_scale();
   FL_NORMAL_SIZE = px(GUI_FONT_PX);
 }
