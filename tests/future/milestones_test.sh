@@ -33,9 +33,11 @@ for birth in "${births[@]}"; do
   page=$("$server" --render "date_time=$birth" --now "$present") || { echo "FAILED render $birth"; failed=1; continue; }
   mapfile -t moments < <(grep -o 'datetime="[^"]*" data-count="[0-9]*" data-unit="[^"]*"' <<<"$page" |
     sed -E 's/datetime="([^"]*)" data-count="([0-9]*)" data-unit="([^"]*)"/\1 \2 \3/')
-  # Every report line has at least its next round number within reach.
+  # Every report line has at least its next round number within reach. Not
+  # a pipe: under pipefail, printf killed by SIGPIPE after grep -q found its
+  # line would read as no match.
   for unit in "${units[@]}"; do
-    if ! printf '%s\n' "${moments[@]}" | grep -q " $unit\$"; then
+    if ! grep -q " $unit\$" <<<"$(printf '%s\n' "${moments[@]}")"; then
       echo "FAILED $birth: no milestone for $unit"
       failed=1
     fi
