@@ -27,13 +27,22 @@ cpu_seconds=${3:-60}
 memory_seconds=${4:-600}
 source tests/x11/lib.sh
 
-declare -A DISPLAY_OF XVFB_OF
+# Each X server's top-level windows are watched by xev, whose MapNotify lines
+# the starts wait for: nothing polls the server while the program starts.
+declare -A DISPLAY_OF XVFB_OF MAPS_FD
 servers=()
 for who in quillora xclock; do
   start_x "${BENCH_SCREEN:-1366x768}"
   DISPLAY_OF[$who]=$DISPLAY
   XVFB_OF[$who]=$XVFB_PID
   servers+=("$XVFB_PID")
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  xev -root -event substructure >"$fifo" 2>/dev/null &
+  servers+=("$!")
+  exec {fd}<"$fifo"
+  rm -f "$fifo"
+  MAPS_FD[$who]=$fd
 done
 cleanup() { kill "${servers[@]}" 2>/dev/null; wait 2>/dev/null; }
 trap cleanup EXIT
@@ -44,10 +53,17 @@ cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }  # nanoseconds on the CPU
 name_of() { [[ $1 == quillora ]] && echo '^Quillora$' || echo '^xclock$'; }
 start_cmd() { [[ $1 == quillora ]] && echo "$program ${2:-}" || echo "xclock -update 1"; }
 
+wait_mapped() {  # wait_mapped WHO: xev's lines up to its next MapNotify (20 s at most each)
+  local line
+  while IFS= read -r -t 20 line <&"${MAPS_FD[$1]}"; do
+    [[ $line == MapNotify* ]] && return 0
+  done
+  return 1
+}
+
 # Milliseconds from start to the window being mapped, then VmHWM in kB, then
 # the CPU milliseconds of the program and of its X server from the start to
-# 1.5 s after the mapping (the first paint included; the X server's also
-# serves the polling below, alike for both but longer for the slower start).
+# 1.5 s after the mapping (the first paint included).
 start_once() {  # start_once WHO
   local who=$1 t0 t1 pid x0
   export DISPLAY=${DISPLAY_OF[$who]}
@@ -55,12 +71,7 @@ start_once() {  # start_once WHO
   t0=$(date +%s%N)
   $(start_cmd "$who") >/dev/null 2>&1 &
   pid=$!
-  # Polled every few milliseconds (xdotool's own --sync waits half a second a try).
-  local tries=0
-  until xdotool search --onlyvisible --name "$(name_of "$who")" >/dev/null 2>&1; do
-    sleep 0.005
-    ((++tries < 2000)) || { echo "$who never mapped its window on $DISPLAY" >&2; exit 1; }
-  done
+  wait_mapped "$who" || { echo "$who never mapped its window on $DISPLAY" >&2; exit 1; }
   t1=$(date +%s%N)
   sleep 1.5
   echo "$(((t1 - t0) / 1000000)) $(awk '/VmHWM/ {print $2}' "/proc/$pid/status")" \
@@ -70,6 +81,9 @@ start_once() {  # start_once WHO
 }
 
 declare -A START PEAK START_CPU START_XCPU
+# One start each first, not counted: xev is surely listening after it, and the
+# files both read are in the page cache.
+for who in quillora xclock; do start_once "$who" >/dev/null; done
 for _ in $(seq "$runs"); do
   for who in quillora xclock; do start_once "$who" >>"/tmp/bench-$$-$who"; done  # interleaved: same noise for both
 done
