@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process figures of the desktop program beside xclock (which also
 # redraws once a second), each on its own Xvfb, in one run:
-#   start-up to a mapped window (median of RUNS starts), peak memory (VmHWM),
+#   start-up to a mapped window (median of RUNS starts) and the CPU it took
+#   the program and its X server (schedstat), peak memory (VmHWM),
 #   CPU per tick on the result page over CPU_SECONDS counting the program and
 #   its X server (schedstat), and resident memory over MEMORY_SECONDS.
 # Usage: bench/desktop_bench.sh [QUILLORA] [RUNS] [CPU_SECONDS] [MEMORY_SECONDS]
@@ -26,13 +27,22 @@ cpu_seconds=${3:-60}
 memory_seconds=${4:-600}
 source tests/x11/lib.sh
 
-declare -A DISPLAY_OF XVFB_OF
+# Each X server's top-level windows are watched by xev, whose MapNotify lines
+# the starts wait for: nothing polls the server while the program starts.
+declare -A DISPLAY_OF XVFB_OF MAPS_FD
 servers=()
 for who in quillora xclock; do
   start_x "${BENCH_SCREEN:-1366x768}"
   DISPLAY_OF[$who]=$DISPLAY
   XVFB_OF[$who]=$XVFB_PID
   servers+=("$XVFB_PID")
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  xev -root -event substructure >"$fifo" 2>/dev/null &
+  servers+=("$!")
+  exec {fd}<"$fifo"
+  rm -f "$fifo"
+  MAPS_FD[$who]=$fd
 done
 cleanup() { kill "${servers[@]}" 2>/dev/null; wait 2>/dev/null; }
 trap cleanup EXIT
@@ -43,33 +53,45 @@ cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }  # nanoseconds on the CPU
 name_of() { [[ $1 == quillora ]] && echo '^Quillora$' || echo '^xclock$'; }
 start_cmd() { [[ $1 == quillora ]] && echo "$program ${2:-}" || echo "xclock -update 1"; }
 
-# Milliseconds from start to the window being mapped, then VmHWM in kB.
+wait_mapped() {  # wait_mapped WHO: xev's lines up to its next MapNotify (20 s at most each)
+  local line
+  while IFS= read -r -t 20 line <&"${MAPS_FD[$1]}"; do
+    [[ $line == MapNotify* ]] && return 0
+  done
+  return 1
+}
+
+# Milliseconds from start to the window being mapped, then VmHWM in kB, then
+# the CPU milliseconds of the program and of its X server from the start to
+# 1.5 s after the mapping (the first paint included).
 start_once() {  # start_once WHO
-  local who=$1 t0 t1 pid
+  local who=$1 t0 t1 pid x0
   export DISPLAY=${DISPLAY_OF[$who]}
+  x0=$(cpu_ns "${XVFB_OF[$who]}")
   t0=$(date +%s%N)
   $(start_cmd "$who") >/dev/null 2>&1 &
   pid=$!
-  # Polled every few milliseconds (xdotool's own --sync waits half a second a try).
-  local tries=0
-  until xdotool search --onlyvisible --name "$(name_of "$who")" >/dev/null 2>&1; do
-    sleep 0.005
-    ((++tries < 2000)) || { echo "$who never mapped its window on $DISPLAY" >&2; exit 1; }
-  done
+  wait_mapped "$who" || { echo "$who never mapped its window on $DISPLAY" >&2; exit 1; }
   t1=$(date +%s%N)
   sleep 1.5
-  echo "$(((t1 - t0) / 1000000)) $(awk '/VmHWM/ {print $2}' "/proc/$pid/status")"
+  echo "$(((t1 - t0) / 1000000)) $(awk '/VmHWM/ {print $2}' "/proc/$pid/status")" \
+    "$(($(cpu_ns "$pid") / 1000000)) $((($(cpu_ns "${XVFB_OF[$who]}") - x0) / 1000000))"
   kill "$pid"
   wait "$pid" 2>/dev/null
 }
 
-declare -A START PEAK
+declare -A START PEAK START_CPU START_XCPU
+# One start each first, not counted: xev is surely listening after it, and the
+# files both read are in the page cache.
+for who in quillora xclock; do start_once "$who" >/dev/null; done
 for _ in $(seq "$runs"); do
   for who in quillora xclock; do start_once "$who" >>"/tmp/bench-$$-$who"; done  # interleaved: same noise for both
 done
 for who in quillora xclock; do
   START[$who]=$(cut -d' ' -f1 "/tmp/bench-$$-$who" | median)
   PEAK[$who]=$(cut -d' ' -f2 "/tmp/bench-$$-$who" | median)
+  START_CPU[$who]=$(cut -d' ' -f3 "/tmp/bench-$$-$who" | median)
+  START_XCPU[$who]=$(cut -d' ' -f4 "/tmp/bench-$$-$who" | median)
   rm -f "/tmp/bench-$$-$who"
 done
 
@@ -98,6 +120,8 @@ printf '%-34s %12s %12s %8s\n' "CPU per tick, program + X (ms)" "${TICK[quillora
 printf '%-34s %12s %12s %8s\n' "  of which the program (ms)" "${OWN[quillora]}" "${OWN[xclock]}" "$(ratio "${OWN[quillora]}" "${OWN[xclock]}")"
 printf '%-34s %12s %12s %8s\n' "peak memory VmHWM (kB, median)" "${PEAK[quillora]}" "${PEAK[xclock]}" "$(ratio "${PEAK[quillora]}" "${PEAK[xclock]}")"
 printf '%-34s %12s %12s %8s\n' "start to mapped (ms, median of $runs)" "${START[quillora]}" "${START[xclock]}" "$(ratio "${START[quillora]}" "${START[xclock]}")"
+printf '%-34s %12s %12s %8s\n' "  CPU of the start, program (ms)" "${START_CPU[quillora]}" "${START_CPU[xclock]}" "$(ratio "${START_CPU[quillora]}" "${START_CPU[xclock]}")"
+printf '%-34s %12s %12s %8s\n' "  CPU of the start, X server (ms)" "${START_XCPU[quillora]}" "${START_XCPU[xclock]}" "$(ratio "${START_XCPU[quillora]}" "${START_XCPU[xclock]}")"
 
 if ((memory_seconds > 0)); then
   echo "resident memory (kB) every $((memory_seconds / 10)) s over $memory_seconds s:"

@@ -5,9 +5,11 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "ui/assets.h"
 #include "text/codepage.h"
 #include "ui/fltk/caption_font.h"
+#include "ui/fltk/input_method.h"
 #include "ui/fltk/widgets.h"
 #include "ui/picture.h"
 #include "ui/program_folder.h"
@@ -40,6 +43,66 @@ int dispatch(int event, Fl_Window* window) {
     return 1;
   }
   return Fl::handle_(event, window);
+}
+
+#ifndef QUILLORA_FLTK_1_4
+void ignore_warning(const char*, ...) {}
+
+// As FLTK's own: a failed request is reported and the program goes on; a lost
+// connection ends it.
+int on_x_error(Display* display, XErrorEvent* e) {
+  char request[64], name[128], message[128];
+  std::snprintf(request, sizeof request, "XRequest.%d", e->request_code);
+  XGetErrorDatabaseText(display, "", request, request, name, sizeof name);
+  XGetErrorText(display, e->error_code, message, sizeof message);
+  Fl::warning("%s: %s 0x%lx", name, message, e->resourceid);
+  return 0;
+}
+
+int on_x_io_error(Display*) {
+  Fl::fatal("X I/O error");
+  return 0;
+}
+
+// The atoms FLTK 1.3 interns when it opens the display, one round trip each:
+// asked for here in one go, they come from Xlib's atom cache to FLTK.
+const char* const FLTK_ATOMS[] = {
+    "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "TARGETS", "CLIPBOARD", "TIMESTAMP",
+    "PRIMARY_TIMESTAMP", "CLIPBOARD_TIMESTAMP", "XdndAware", "XdndSelection", "XdndEnter", "XdndTypeList",
+    "XdndPosition", "XdndLeave", "XdndDrop", "XdndStatus", "XdndActionCopy", "XdndFinished", "text/uri-list",
+    "text/plain;charset=UTF-8", "text/plain;charset=utf-8", "text/plain", "TEXT", "COMPOUND_TEXT", "UTF8_STRING",
+    "image/bmp", "image/png", "INCR", "_NET_WM_PID", "_NET_WM_NAME", "_NET_WM_ICON_NAME",
+    "_NET_SUPPORTING_WM_CHECK", "_NET_WM_STATE", "_NET_WM_STATE_FULLSCREEN", "_NET_WM_FULLSCREEN_MONITORS",
+    "_NET_WORKAREA", "_NET_WM_ICON", "_NET_ACTIVE_WINDOW"};
+#endif
+
+// FLTK 1.3's own opening of the display, with two costs of the start left out.
+// Without an input method server it opens Xlib's own input method, which reads
+// the whole compose table (half a megabyte of text, a fifth of the start's CPU)
+// only to compose accents that the date box refuses anyway: modifiers naming a
+// server nobody runs make XOpenIM answer "none" after one request, at the start
+// and when FLTK tries once more on the first events, and keys come through
+// XLookupString. A server the user names is opened as before. And its atoms
+// are interned in one round trip instead of thirty-eight.
+void open_display() {
+#ifndef QUILLORA_FLTK_1_4
+  std::setlocale(LC_CTYPE, "");
+  const char* user = std::getenv("XMODIFIERS");
+  const bool server = names_input_method_server(user != nullptr ? user : "");
+  XSetLocaleModifiers(server ? "" : "@im=quillora-none");
+  XSetIOErrorHandler(on_x_io_error);
+  XSetErrorHandler(on_x_error);
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) Fl::fatal("Can't open display: %s", XDisplayName(nullptr));
+  Atom atoms[std::size(FLTK_ATOMS)];
+  XInternAtoms(display, const_cast<char**>(FLTK_ATOMS), static_cast<int>(std::size(FLTK_ATOMS)), False, atoms);
+  const auto warning = Fl::warning;
+  if (!server) Fl::warning = ignore_warning;  // FLTK would print "XOpenIM() failed"
+  fl_open_display(display);
+  Fl::warning = warning;
+#else
+  fl_open_display();
+#endif
 }
 
 }  // namespace
@@ -71,7 +134,7 @@ void FltkBackend::prepare(const WindowDesign& design) {
   // The pictures are decoded when first shown; what cannot be a picture is
   // refused now, as design data that cannot be read.
   if (!design_pictures_readable(design)) fatal_error(DESIGN_LOAD_FAILED);
-  fl_open_display();
+  open_display();
   g_scale = desktop_scale();
   FL_NORMAL_SIZE = px(GUI_FONT_PX);
 }
