@@ -59,9 +59,17 @@ check "the message box: its caption, its text, its OK button" \
 # handles the Return that closed the box, the box is gone, and it takes the
 # focused control as its own silently, then ignores the focus event the
 # program sends. So there the focus is checked in what Orca found.
+# Orca 48 also says the frame and echoes the Return at nearly the same moment,
+# and the echo may cut the frame short before speech-dispatcher speaks it: its
+# own log then holds it, after the box.
+frame_after_box() {
+  grep -a 'SPEECH OUTPUT' "$work/orca.log" |
+    awk '/Quillora提示 dialog/ { box = 1 } box && /'"'"'Quillora frame'"'"'/ { found = 1 } END { exit !found }'
+}
 focus_back() {
   says close 'Quillora frame' '开始计算 (push )?button' >/dev/null ||
-    { says close 'Quillora frame' && grep -aq "Focused object in \[frame: 'Quillora'\] is \[button: '开始计算'\]" "$work/orca.log"; }
+    { { says close 'Quillora frame' >/dev/null || frame_after_box; } &&
+      grep -aq "Focused object in \[frame: 'Quillora'\] is \[button: '开始计算'\]" "$work/orca.log"; }
 }
 check "closing it returns to the window and the focus where it was" focus_back
 check "flat review reads the age line" says review '[0-9]+\.[0-9]+岁了'
