@@ -67,6 +67,9 @@ case ${1:-} in
     # A mount namespace of its own: the mounts go when the command ends, however it ends.
     "${AS_ROOT[@]}" unshare --mount --propagation private -- bash -c '
       dir=$1 debs=$2; shift 2
+      # The tree a mount point of its own, as a root is: a command in it can
+      # then make private mounts too (unshare -m, mmdebstrap, piuparts).
+      mount --bind "$dir" "$dir"
       mount --bind "$debs" "$dir/var/cache/apt/archives"
       mount -t proc proc "$dir/proc"
       mount --rbind /dev "$dir/dev"

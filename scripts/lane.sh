@@ -3,7 +3,8 @@
 # release (scripts/debian-chroot.sh): installs what the build and the tests
 # need, builds, runs the tests that need no Wine (the screen reader's among
 # them), builds that release's packages and checks them: an install in a
-# fresh chroot of the release and piuparts. Prints what each part took.
+# fresh chroot of the release and piuparts (the release's own, run in the
+# chroot). Prints what each part took.
 # Usage: scripts/lane.sh RELEASE [DIR]   (DIR: the chroots' folder, default build/lane-RELEASE)
 # The packages are left in DIR/dist. Needs root (or sudo) and the mirror's network.
 set -uo pipefail
@@ -28,6 +29,17 @@ part() {  # part NAME COMMAND...: runs a part, its output in the lane's log, and
   return $code
 }
 inside() { bash $chroot run "$dir/build-root" bash -c "cd /src && $1"; }
+# piuparts of the release itself, in its chroot: an older release's piuparts
+# takes a newer one's own files for leftovers (Debian 13's debconf tmp.ci on
+# 12's). The clean tree it checks in is kept for the day in build/piuparts.
+piuparts_inside() {
+  local cache=build/piuparts/$release.tar.gz inner=$dir/build-root/src/build/piuparts
+  mkdir -p build/piuparts "$inner"
+  [[ -n $(find "$cache" -mmin -1440 2>/dev/null) ]] && cp -p "$cache" "$inner/"
+  inside "bash scripts/piuparts.sh" || return 1
+  [[ $inner/$release.tar.gz -nt $cache ]] || return 0
+  cp -p "$inner/$release.tar.gz" "$cache.new" && mv "$cache.new" "$cache"
+}
 
 part "a clean chroot" bash $chroot make "$release" "$dir/build-root" &&
   part "the sources copied in" bash $chroot copy "$dir/build-root" &&
@@ -38,5 +50,5 @@ part "a clean chroot" bash $chroot make "$release" "$dir/build-root" &&
 part "packages" inside "bash scripts/package.sh" &&
   mkdir -p "$dir/dist" && cp "$dir"/build-root/src/dist/*.deb "$dir/dist/" &&
   part "install in a fresh chroot" bash tests/packaging/install_smoke.sh "$release" "$dir/install-root" "$dir"/dist/*.deb &&
-  part "piuparts" bash scripts/piuparts.sh --release "$release" "$dir"/dist/*.deb
+  part "piuparts (the release's own)" piuparts_inside
 exit $status

@@ -54,7 +54,8 @@ ignore=()
 # Debian 13's debconf keeps its temporary folder in /var/cache/debconf/tmp.ci;
 # Debian 12's piuparts does not know it for debconf's own and reports it left
 # after the purge. Where the machine's piuparts is older than the release, it
-# is told so; the release's own piuparts knows.
+# is told so; the release's own piuparts knows (scripts/lane.sh runs this in a
+# chroot of the release, with its piuparts).
 [[ $host == bookworm && $release != bookworm ]] && ignore=(--ignore=/var/cache/debconf/tmp.ci/)
 
 status=0

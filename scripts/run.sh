@@ -5,8 +5,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh build run
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)" --target quillora
-if [[ -z "${DISPLAY:-}" ]]; then
-  echo "Quillora needs a graphical display, and DISPLAY is not set." >&2
+# X11, or Wayland where the program is built on FLTK 1.4 (Debian 13); the
+# program itself says so when its toolkit cannot use the one given.
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  echo "Quillora needs a graphical display, and DISPLAY is not set (nor WAYLAND_DISPLAY)." >&2
   echo "Start it from a desktop session, or try: Xvfb :1 & DISPLAY=:1 bash scripts/run.sh" >&2
   exit 1
 fi

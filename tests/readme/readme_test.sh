@@ -147,7 +147,7 @@ check "the README gives the test command in its table" grep -qE '^\|.*`bash scri
 fresh_copy run-install
 dir=$work/run-install
 run_command "$dir" "run, install"
-(cd "$dir" && env -u DISPLAY bash scripts/run.sh) >"$work/run.txt" 2>&1
+(cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh) >"$work/run.txt" 2>&1
 code=$?
 check "run command without a display fails" test "$code" -ne 0
 check "... and says why" grep -q "DISPLAY is not set" "$work/run.txt"

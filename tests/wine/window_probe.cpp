@@ -74,6 +74,9 @@ BOOL CALLBACK print_accessible(HWND child, LPARAM) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Rectangles in the screen's pixels, as the program sees its own: Wine 10
+  // (Debian 13), like Windows, scales them down for a process unaware of DPI.
+  SetProcessDPIAware();
   HWND w = FindWindowW(L"Quillora", nullptr);
   RECT r;
   if (w == nullptr || !GetWindowRect(w, &r)) {
