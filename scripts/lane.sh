@@ -17,16 +17,16 @@ mkdir -p "$dir"
 log=$dir/lane.log
 : >"$log"
 status=0
+source scripts/lib.sh
+logged() { "$@" >>"$log" 2>&1; }
 part() {  # part NAME COMMAND...: runs a part, its output in the lane's log, and says what it took
-  local name=$1 start code
+  local name=$1
   shift
-  start=$(date +%s)
   echo "--- $release: $name" >>"$log"
-  "$@" >>"$log" 2>&1
-  code=$?
-  echo "$release lane: $name: $( ((code == 0)) && echo ok || echo FAILED) in $(($(date +%s) - start)) s"
-  ((code == 0)) || { status=1; tail -n 40 "$log" | sed "s/^/  $release| /"; }
-  return $code
+  timed "$release lane" "$name" logged "$@" && return 0
+  status=1
+  tail -n 40 "$log" | sed "s/^/  $release| /"
+  return 1
 }
 inside() { bash $chroot run "$dir/build-root" bash -c "cd /src && $1"; }
 # piuparts of the release itself, in its chroot: an older release's piuparts

@@ -11,3 +11,15 @@ as_root() {
     return 1
   fi
 }
+
+# timed WHO NAME COMMAND...: runs COMMAND, then says in one line whether it
+# passed and how long it took ("WHO: NAME: ok in 12 s"); COMMAND's status.
+timed() {
+  local who=$1 name=$2 start code
+  shift 2
+  start=$(date +%s)
+  "$@"
+  code=$?
+  echo "$who: $name: $( ((code == 0)) && echo ok || echo FAILED) in $(($(date +%s) - start)) s"
+  return $code
+}

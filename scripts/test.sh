@@ -4,53 +4,77 @@
 # the desktop program under Xvfb, the Windows program under Wine, the
 # README's own commands (run, install, package, Windows build), piuparts
 # on the Debian packages these made, and a second build of the release
-# artifacts compared byte for byte with the first.
+# artifacts compared byte for byte with the first. Each part says what it
+# took ("host: ctest: ok in 700 s"), the Debian 13 lane's parts at the end.
 # `scripts/test.sh quick` is the developer's loop instead: see quick.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 [[ ${1:-} == quick ]] && exec bash scripts/quick.sh
 
-scripts/deps.sh build run package test web windows release piuparts
+source scripts/lib.sh
+timed host deps scripts/deps.sh build run package test web windows release piuparts
 
 # --- Debian 13 lane (scripts/lane.sh): the same sources built and tested in a
-# clean trixie chroot, side by side with this machine's own parts below;
-# waited for at the end. QUILLORA_LANES= (empty) leaves it out.
+# clean trixie chroot, side by side with this machine's own parts below, and
+# then a machine upgraded from 12 to 13 with this machine's packages and the
+# lane's; waited for at the end. QUILLORA_LANES= (empty) leaves it out.
+mkdir -p build
+rm -rf build/debs12
+upgrade_after_lane() {  # once the lane's packages and this machine's are made
+  local waited=0
+  until [[ -e build/debs12/ready ]]; do
+    ((waited++ < 3600)) || { echo "upgrade 12 -> 13: this machine's packages never came"; return 1; }
+    sleep 1
+  done
+  compgen -G "build/lane-trixie/dist/*+deb13u1_amd64.deb" >/dev/null || return 0  # the lane said why
+  timed trixie "upgrade from 12" bash tests/packaging/upgrade_smoke.sh "$PWD/build/upgrade-root" build/debs12 \
+    build/lane-trixie/dist
+}
 lane_pids=()
 for lane in ${QUILLORA_LANES-trixie}; do
   [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") == "$lane" ]] && continue  # this machine's own
-  mkdir -p build && bash scripts/lane.sh "$lane" >"build/lane-$lane.txt" 2>&1 &
+  { code=0
+    bash scripts/lane.sh "$lane" || code=$?
+    if [[ $lane == trixie ]]; then upgrade_after_lane || code=1; fi
+    exit $code; } >"build/lane-$lane.txt" 2>&1 &
   lane_pids+=("$!:$lane")
 done
+trap '((${#lane_pids[@]})) && kill "${lane_pids[@]%%:*}" 2>/dev/null' EXIT
 # --- end of the Debian 13 lane's start
-bash tests/browser/install.sh
+timed host "browser test packages" bash tests/browser/install.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=ON >/dev/null
-cmake --build build -j"$jobs"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON -DQUILLORA_BENCH=OFF -DQUILLORA_WINDOWS=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
+build() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=ON >/dev/null &&
+    cmake --build build -j"$jobs"
+}
+timed host build build
+# This machine's packages, for piuparts and the upgrade above (the build is done: they take seconds).
+mkdir -p build/debs12
+timed host packages bash scripts/package.sh
+if compgen -G "dist/*+deb12u1_amd64.deb" >/dev/null; then cp dist/*+deb12u1_amd64.deb build/debs12/; fi
+touch build/debs12/ready
+build_asan() {
+  cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON -DQUILLORA_BENCH=OFF \
+    -DQUILLORA_WINDOWS=OFF >/dev/null && cmake --build build-asan -j"$jobs"
+}
+timed host "sanitizer build" build_asan
 
 status=0
 # A test that fails once on a machine other jobs load is run once more; a
 # fault fails both times, and the first failure's output stays in the log.
 retry="--repeat until-pass:2"
-(cd build && ctest --output-on-failure -j"$jobs" $retry) || status=1
-(cd build-asan && ctest --output-on-failure -j"$jobs" -LE gui $retry) || status=1
-bash tests/readme/readme_test.sh || status=1
-bash scripts/piuparts.sh || status=1
-bash scripts/check-reproducible.sh build/reproducible || status=1
+in_dir() { (cd "$1" && shift && "$@"); }
+timed host ctest in_dir build ctest --output-on-failure -j"$jobs" $retry || status=1
+timed host "sanitizer ctest" in_dir build-asan ctest --output-on-failure -j"$jobs" -LE gui $retry || status=1
+timed host "README commands" bash tests/readme/readme_test.sh || status=1
+timed host piuparts bash scripts/piuparts.sh || status=1
+timed host reproducible bash scripts/check-reproducible.sh build/reproducible || status=1
 # --- Debian 13 lane: its parts and what each took
 for entry in "${lane_pids[@]}"; do
   wait "${entry%%:*}" || status=1
   cat "build/lane-${entry#*:}.txt"
 done
-# A machine upgraded from 12 to 13 with this machine's packages and the lane's.
-if [[ " ${QUILLORA_LANES-trixie} " == *" trixie "* ]] && compgen -G "dist/*+deb12u1_amd64.deb" >/dev/null &&
-    compgen -G "build/lane-trixie/dist/*+deb13u1_amd64.deb" >/dev/null; then
-  start=$(date +%s)
-  mkdir -p build/debs12 && cp dist/*+deb12u1_amd64.deb build/debs12/
-  bash tests/packaging/upgrade_smoke.sh "$PWD/build/upgrade-root" build/debs12 build/lane-trixie/dist || status=1
-  echo "upgrade 12 -> 13: $(($(date +%s) - start)) s"
-fi
+lane_pids=()
 # --- end of the Debian 13 lane
 exit $status

@@ -29,13 +29,13 @@ if(TARGET quillora)
   add_test(NAME x11.desktop
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/desktop_test.sh $<TARGET_FILE:quillora>
             $<TARGET_FILE:quillora-headless> ${CMAKE_BINARY_DIR}/screenshots)
-  set_tests_properties(x11.desktop PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 120)
+  set_tests_properties(x11.desktop PROPERTIES LABELS gui TIMEOUT 120)
   # The same program on screens scaled by 150 % and 200 % (Xft.dpi).
   foreach(dpi 144 192)
     add_test(NAME x11.scaled_${dpi}
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/desktop_test.sh $<TARGET_FILE:quillora>
               $<TARGET_FILE:quillora-headless> ${CMAKE_BINARY_DIR}/screenshots ${dpi})
-    set_tests_properties(x11.scaled_${dpi} PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180)
+    set_tests_properties(x11.scaled_${dpi} PROPERTIES LABELS gui TIMEOUT 180)
   endforeach()
   # Natively on Wayland (FLTK 1.4) under a headless compositor with no X
   # server, at 100 % and 200 %; skipped where FLTK is 1.3 or sway is missing.
@@ -43,14 +43,14 @@ if(TARGET quillora)
     add_test(NAME wayland.desktop_${scale}x
       COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland/desktop_test.sh $<TARGET_FILE:quillora>
               $<TARGET_FILE:quillora-headless> ${CMAKE_BINARY_DIR}/screenshots ${scale})
-    set_tests_properties(wayland.desktop_${scale}x PROPERTIES LABELS "gui;system" RUN_SERIAL TRUE TIMEOUT 180
+    set_tests_properties(wayland.desktop_${scale}x PROPERTIES LABELS "gui;system" TIMEOUT 180
                          SKIP_RETURN_CODE 77)
   endforeach()
   # The same by pointer, at 200 %, and 未来 asking the browser for the page.
   add_test(NAME wayland.pointer
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland/pointer_test.sh $<TARGET_FILE:quillora> ${QUILLORA_HOST}
             ${CMAKE_BINARY_DIR}/screenshots 2)
-  set_tests_properties(wayland.pointer PROPERTIES LABELS "gui;system" RUN_SERIAL TRUE TIMEOUT 120
+  set_tests_properties(wayland.pointer PROPERTIES LABELS "gui;system" TIMEOUT 120
                        SKIP_RETURN_CODE 77)
   # The clock over two minutes, half of them with both cores busy, and a change of zone.
   add_test(NAME x11.ticks COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/tick_test.sh $<TARGET_FILE:quillora>
@@ -58,7 +58,7 @@ if(TARGET quillora)
   set_tests_properties(x11.ticks PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300)
   add_test(NAME x11.time_zone COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/zone_test.sh $<TARGET_FILE:quillora>
                                       ${CMAKE_BINARY_DIR}/ticks)
-  set_tests_properties(x11.time_zone PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
+  set_tests_properties(x11.time_zone PROPERTIES LABELS gui TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
 
 # The Windows program under Wine: the .exe this build cross-compiled, or a
@@ -73,7 +73,7 @@ endif()
 add_test(NAME wine.windows
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/wine_test.sh "${QUILLORA_WINDOWS_EXE}" "${QUILLORA_WINDOWS_PROBE}"
           ${CMAKE_BINARY_DIR}/wine "${windows_why}")
-set_tests_properties(wine.windows PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+set_tests_properties(wine.windows PROPERTIES LABELS gui RESOURCE_LOCK "wine" TIMEOUT 450 SKIP_RETURN_CODE 77)
 add_test(NAME wine.ticks
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/tick_test.sh "${QUILLORA_WINDOWS_EXE}" "${QUILLORA_WINDOWS_PROBE}"
           ${CMAKE_BINARY_DIR}/wine
@@ -83,12 +83,12 @@ set_tests_properties(wine.ticks PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 36
 add_test(NAME wine.msaa
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/msaa_test.sh "${QUILLORA_WINDOWS_MSAA_PROBE}" "${QUILLORA_WINDOWS_EXE}"
           "${QUILLORA_WINDOWS_PROBE}" ${CMAKE_BINARY_DIR}/wine "${windows_why}")
-set_tests_properties(wine.msaa PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+set_tests_properties(wine.msaa PROPERTIES LABELS gui RESOURCE_LOCK "wine" TIMEOUT 300 SKIP_RETURN_CODE 77)
 # The code page conversion cases on the Win32 API's converter.
 add_test(NAME wine.codepage
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/codepage_test.sh "${QUILLORA_WINDOWS_CODEPAGE_PROBE}"
           ${CMAKE_BINARY_DIR}/wine "${windows_why}")
-set_tests_properties(wine.codepage PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
+set_tests_properties(wine.codepage PROPERTIES LABELS gui RESOURCE_LOCK "wine" TIMEOUT 180 SKIP_RETURN_CODE 77)
 
 quillora_test(picture_test picture_test.cpp)
 target_link_libraries(picture_test PRIVATE quillora_pictures)

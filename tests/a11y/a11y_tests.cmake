@@ -6,14 +6,14 @@ if(TARGET quillora AND TARGET a11y-atk)
                                   $<TARGET_FILE:quillora-headless>)
   add_test(NAME a11y.start COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/start_test.sh $<TARGET_FILE:quillora>)
   add_test(NAME a11y.orca COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/orca_test.sh $<TARGET_FILE:quillora>)
-  set_tests_properties(a11y.tree a11y.start a11y.orca PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300
+  set_tests_properties(a11y.tree a11y.start a11y.orca PROPERTIES LABELS gui RESOURCE_LOCK "screen_reader" TIMEOUT 300
                        SKIP_RETURN_CODE 77)
   # It may first wait for another lane's Orca (orca_test.sh).
   set_tests_properties(a11y.orca PROPERTIES TIMEOUT 600)
   # Orca and the program natively on Wayland under a headless compositor;
   # skipped where FLTK is 1.3 or sway is missing.
   add_test(NAME wayland.orca COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland/orca_test.sh $<TARGET_FILE:quillora>)
-  set_tests_properties(wayland.orca PROPERTIES LABELS "gui;system" RUN_SERIAL TRUE TIMEOUT 600 SKIP_RETURN_CODE 77)
+  set_tests_properties(wayland.orca PROPERTIES LABELS "gui;system" RESOURCE_LOCK "screen_reader" TIMEOUT 600 SKIP_RETURN_CODE 77)
 endif()
 # The backend tells accessibility what changed and no more: ATK stays in its module.
 add_test(NAME a11y.backend_without_atk

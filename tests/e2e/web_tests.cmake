@@ -9,17 +9,17 @@ if(TARGET quillora-future)
   add_test(NAME web.browser
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/browser/browser_test.sh $<TARGET_FILE:quillora-future>
             ${CMAKE_BINARY_DIR}/screenshots)
-  set_tests_properties(web.browser PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+  set_tests_properties(web.browser PROPERTIES LABELS gui RESOURCE_LOCK "browser" TIMEOUT 300 SKIP_RETURN_CODE 77)
 
   add_test(NAME web.local_time
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/local_time_test.sh $<TARGET_FILE:quillora-future> $<TARGET_FILE:quillora-headless>)
-  set_tests_properties(web.local_time PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 120 SKIP_RETURN_CODE 77)
+  set_tests_properties(web.local_time PROPERTIES LABELS gui TIMEOUT 120 SKIP_RETURN_CODE 77)
 endif()
 if(TARGET quillora-future AND TARGET quillora)
   add_test(NAME web.desktop_to_page
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/future_e2e_test.sh linux $<TARGET_FILE:quillora>
             $<TARGET_FILE:quillora-headless> $<TARGET_FILE:quillora-future> ${QUILLORA_HOST} ${CMAKE_BINARY_DIR}/screenshots)
-  set_tests_properties(web.desktop_to_page PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+  set_tests_properties(web.desktop_to_page PROPERTIES LABELS gui RESOURCE_LOCK "browser" TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
 # The Windows program under Wine: ShellExecute goes through winebrowser to the
 # same xdg-open. windows_why (app_tests.cmake) says why there is no .exe.
@@ -28,7 +28,7 @@ if(TARGET quillora-future)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/future_e2e_test.sh windows "${QUILLORA_WINDOWS_EXE}"
             $<TARGET_FILE:quillora-headless> $<TARGET_FILE:quillora-future> ${QUILLORA_HOST}
             ${CMAKE_BINARY_DIR}/wine/screenshots "${windows_why}")
-  set_tests_properties(web.windows_to_page PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 400 SKIP_RETURN_CODE 77)
+  set_tests_properties(web.windows_to_page PROPERTIES LABELS gui RESOURCE_LOCK "wine;browser" TIMEOUT 400 SKIP_RETURN_CODE 77)
 endif()
 # The shipped nginx site in front of two instances: host names, challenge,
 # error pages, limits and logs; and the faults it is built to survive.
@@ -51,7 +51,7 @@ if(TARGET quillora-future)
   # It runs scripts/run-future.sh on this build folder (configure and build are no-ops).
   add_test(NAME web.run_future_port_taken
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run_future_test.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(web.run_future_port_taken PROPERTIES RUN_SERIAL TRUE TIMEOUT 300 SKIP_RETURN_CODE 77)
+  set_tests_properties(web.run_future_port_taken PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
 if(TARGET quillora-future)
   add_test(NAME web.maintainer_scripts

@@ -13,6 +13,9 @@ start_x() {  # start_x [WIDTHxHEIGHT]: the screen, 1366x768 unless given
   done
   export DISPLAY=":$(cat "$fd_file")"
   rm -f "$fd_file"
+  # No key repeat: on a loaded machine xdotool's release of a key can come
+  # after the repeat delay, and the server would then type the key twice.
+  xset r off || echo "start_x: xset could not turn key repeat off" >&2
 }
 
 stop_x() {
