@@ -51,9 +51,10 @@ async function pageFacts(page) {
 
 // The script renews the countdowns once a second. A screenshot is taken just
 // after a renewal and kept only if the count is still the same after it, so
-// that the facts written down are what the picture shows.
+// that the facts written down are what the picture shows. On a loaded machine
+// a full-page screenshot can take longer than a second: it is tried again.
 async function shotAfterTick(page, file) {
-  for (let attempt = 0; attempt < 5; attempt += 1) {
+  for (let attempt = 0; attempt < 20; attempt += 1) {
     const now = await page.textContent('#milestone-countdown');
     await page.waitForFunction((t) => document.querySelector('#milestone-countdown').textContent !== t,
       now, { timeout: 5000 }).catch(() => {});

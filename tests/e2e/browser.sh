@@ -6,7 +6,7 @@
 set -uo pipefail
 printf '%s\n' "$1" >>"$E2E_OUT/urls.txt"
 node "$(dirname "$0")/../browser/browse.js" "$1" "$E2E_OUT" \
-  "--host-resolver-rules=$E2E_HOST_RULES" "--ignore-certificate-errors-spki-list=$E2E_SPKI" >"$E2E_OUT/browse.log" 2>&1
+  "--host-resolver-rules=$E2E_HOST_RULES" "--ignore-certificate-errors-spki-list=$E2E_SPKI" >>"$E2E_OUT/browse.log" 2>&1
 code=$?
 echo "$code" >"$E2E_OUT/browse.rc"
 exit "$code"

@@ -28,7 +28,7 @@ if(TARGET quillora-future)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/future_e2e_test.sh windows "${QUILLORA_WINDOWS_EXE}"
             $<TARGET_FILE:quillora-headless> $<TARGET_FILE:quillora-future> ${QUILLORA_HOST}
             ${CMAKE_BINARY_DIR}/wine/screenshots "${windows_why}")
-  set_tests_properties(web.windows_to_page PROPERTIES LABELS gui RESOURCE_LOCK "wine;browser" TIMEOUT 400 SKIP_RETURN_CODE 77)
+  set_tests_properties(web.windows_to_page PROPERTIES LABELS gui RESOURCE_LOCK "wine;browser" TIMEOUT 600 SKIP_RETURN_CODE 77)
 endif()
 # The shipped nginx site in front of two instances: host names, challenge,
 # error pages, limits and logs; and the faults it is built to survive.

@@ -173,7 +173,7 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
 for f in ./usr/bin/quillora ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/quillora.1.gz \
          ./usr/share/doc/quillora/copyright ./usr/lib/x86_64-linux-gnu/quillora/a11y-atk.so \
-         ./usr/lib/x86_64-linux-gnu/quillora/a11y-status.so; do
+         ./usr/lib/x86_64-linux-gnu/quillora/a11y-status.so ./usr/share/fonts/opentype/quillora/QuilloraSansMonoCJKSC-Regular.otf; do
   check "the package holds $f" grep -qxF "$f" "$work/contents.txt"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
