@@ -15,7 +15,7 @@ source "$here/../a11y/session.sh"
 need_wayland "$program"
 need_a11y_tools orca speech-dispatcher
 work=$(mktemp -d)
-start_sway 1 || { echo "not ok - the compositor never started"; exit 1; }
+start_wayland_session 1
 sway_runtime=$XDG_RUNTIME_DIR
 start_x
 trap 'stop_x; XDG_RUNTIME_DIR=$sway_runtime stop_sway; rm -rf "$work"' EXIT
