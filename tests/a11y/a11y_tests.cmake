@@ -18,3 +18,6 @@ endif()
 # The backend tells accessibility what changed and no more: ATK stays in its module.
 add_test(NAME a11y.backend_without_atk
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/backend_without_atk.sh ${PROJECT_SOURCE_DIR})
+# Which lines of Orca's log belong to a step, also in a run across midnight.
+add_test(NAME a11y.orca_log COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/a11y/orca_log_test.sh)
+set_tests_properties(a11y.orca_log PROPERTIES LABELS quick)

@@ -15,23 +15,14 @@ trap 'stop_x; rm -rf "$work"' EXIT
 private_session "$work"
 capture_speech "$work/spoken.txt"
 
-# One Orca at a time on the machine: each stops any other it finds, and a
-# chroot's lane (scripts/lane.sh) shares the processes and /dev/shm.
-exec 8>/dev/shm/quillora-orca-test.lock
-flock -w 280 8
-timeout 240 dbus-run-session -- bash "$here/orca_session.sh" "$1" "$work" >"$work/session.txt" 2>&1 8>&-
-flock -u 8
-spoken=$work/spoken.txt
+run_orca_session 240 "$here/orca_session.sh" "$1"
 
-said() {  # said STEP: what was spoken during a step, one utterance a line
-  awk -v s="=== $1" '$0 == s {on = 1; next} /^=== / {on = 0} on' "$spoken"
-}
 # says STEP PATTERN...: the extended regular expressions match what was
 # spoken in the step, in this order (utterances joined by "|").
 says() {
   local step=$1
   shift
-  said "$step" | tr '\n' '|' | awk -v step="$step" '
+  spoken_in "$step" | tr '\n' '|' | awk -v step="$step" '
     BEGIN { for (i = 1; i < ARGC; ++i) want[i] = ARGV[i]; n = ARGC - 1; ARGC = 1 }
     { text = text $0 }
     END {
@@ -48,9 +39,7 @@ says() {
 check "Orca finds the program started before it: the edit box, named by its prompt" \
   says start '出生日期,如19860121 entry'
 check "Tab: the next control, by name and role" says tab '开始计算 (push )?button'
-# The echo of typed digits, as Orca's log has it (orca_session.sh: speech-
-# dispatcher 0.12 garbles character messages): the first eight are the date.
-typed_echo() { grep -ao "SPEECH OUTPUT: '[0-9] \\?'" "$work/orca.log" | grep -o '[0-9]' | head -n 8 | tr -d '\n'; }
+# The echo of typed digits, as Orca's log has it: the first eight are the date.
 check "typing is echoed digit by digit" eq "$(typed_echo)" 19900615
 check "Shift+Tab back to the box" says back_to_box '出生日期,如19860121 entry'
 check "the message box: its caption, its text, its OK button" \
@@ -61,16 +50,10 @@ check "the message box: its caption, its text, its OK button" \
 # program sends. So there the focus is checked in what Orca found. And its
 # echo of that Return can interrupt what it says of the window, which
 # speech-dispatcher then drops: what Orca spoke is read from its own log.
-logged() {  # logged STEP: the lines of Orca's log written from when the step began to when the next did
-  local from to
-  from=$(awk -v s="$1" '$1 == s {print $2; exit}' "$work/steps.txt")
-  to=$(awk -v s="$1" 'on {print $2; exit} $1 == s {on = 1}' "$work/steps.txt")
-  awk -v from="$from" -v to="${to:-99}" '$1 >= from && $1 < to' "$work/orca.log"
-}
 focus_back() {
   local log spoken_in_log
   says close 'Quillora frame' '开始计算 (push )?button' >/dev/null && return
-  log=$(logged close)  # read whole: grep -q ending a pipe early fails it under pipefail
+  log=$(orca_log close)  # read whole: grep -q ending a pipe early fails it under pipefail
   spoken_in_log=$(grep -ao "SPEECH OUTPUT: '[^']*'" <<<"$log" | tr '\n' '|')
   [[ $spoken_in_log == *"'Quillora frame'"* ]] || { echo "    Orca did not speak the frame: $spoken_in_log"; return 1; }
   grep -qE "'开始计算 (push )?button" <<<"$spoken_in_log" ||
@@ -80,12 +63,9 @@ check "closing it returns to the window and the focus where it was" focus_back
 check "flat review reads the age line" says review '[0-9]+\.[0-9]+岁了'
 check "flat review reads the seven counts" \
   says review '[0-9]+ 年' '[0-9]+ 月' '[0-9]+ 周' '[0-9]+ 天' '[0-9]+ 小时' '[0-9]+ 分钟' '[0-9]+ 秒'
-check "the result page ticks unspoken" eq "$(said quiet | wc -l)" 0
+check "the result page ticks unspoken" eq "$(spoken_in quiet | wc -l)" 0
 check "返回 brings the entry page" says back_page '返回 (push )?button'
 check "a refused date: the error line is announced" \
   says refused 'notification.*请按正确的格式填写[，,]如19890121, 1-9月/日请用01-09表示.'
-if ((FAILURES > 0)); then
-  echo "    session: $(tail -n 5 "$work/session.txt" | tr '\n' '|')"
-  echo "    Orca's speech log:"; grep -a 'SPEECH OUTPUT' "$work/orca.log" | sed 's/^/      /' | tail -n 60
-fi
+((FAILURES == 0)) || show_orca_failure 60
 exit $((FAILURES > 0))

@@ -15,8 +15,9 @@ need_wayland "$program"
 command -v tesseract >/dev/null || skip "tesseract is missing (scripts/deps.sh test)"
 mkdir -p "$shots"
 tag=wayland-$((100 * scale))
-start_sway "$scale" || { echo "not ok - the compositor never started"; exit 1; }
 trap stop_sway EXIT
+now='2024-03-01 10:00:00'
+start_wayland_session "$scale" "$shots/$tag-stderr.txt" faketime "$now" "$program"
 check "no X display is named" eq "${DISPLAY:-}" ""
 
 esc_ends() {  # esc_ends PID: Esc ends the program, with exit code 0, within 10 s
@@ -30,10 +31,6 @@ esc_ends() {  # esc_ends PID: Esc ends the program, with exit code 0, within 10 
   fi
 }
 
-now='2024-03-01 10:00:00'
-faketime "$now" "$program" 2>"$shots/$tag-stderr.txt" &
-pid=$!
-win=$(wait_for_wayland_window '^Quillora$') || { cat "$shots/$tag-stderr.txt"; echo "not ok - the window never mapped"; exit 1; }
 check "the window maps with no X server" test -n "$win"
 read -r x y w h <<<"$win"
 check "logical size 794 x 637" eq "${w}x$h" "794x637"

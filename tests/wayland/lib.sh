@@ -2,7 +2,7 @@
 # (sway with the pixman renderer, no X server: Xwayland is off and the
 # compositor has a runtime folder of its own). Keys go through wtype,
 # screenshots through grim.
-# Usage: source lib.sh; start_sway SCALE; ...; stop_sway
+# Usage: source lib.sh; start_wayland_session SCALE ...; ...; stop_sway
 source "$(dirname "${BASH_SOURCE[0]}")/../x11/lib.sh"
 
 # Skips (exit 77) where the compositor's tools are missing or the program is
@@ -38,9 +38,31 @@ CONFIG
 
 stop_sway() {
   stop_pointer
+  [[ -n ${SWAY_PID:-} ]] || return 0  # not started: the runtime folder is not its own
   kill "$SWAY_PID" 2>/dev/null
   wait "$SWAY_PID" 2>/dev/null
   rm -rf "$XDG_RUNTIME_DIR"
+}
+
+# start_wayland_session SCALE [--pointer] [LOG COMMAND...]: a test's opening.
+# The compositor at SCALE (start_sway); with --pointer, a pointer device for
+# the session, checked; then COMMAND, the program, in the background (its
+# process in $pid, its standard error in LOG) until its window maps (its
+# "X Y W H" in $win). Either never coming ends the test, failed: set the
+# EXIT trap that calls stop_sway first.
+start_wayland_session() {
+  start_sway "$1" || { echo "not ok - the compositor never started"; exit 1; }
+  shift
+  if [[ ${1:-} == --pointer ]]; then
+    check "a pointer device for the session" start_pointer
+    shift
+  fi
+  (($# > 0)) || return 0
+  local log=$1
+  shift
+  "$@" 2>"$log" &
+  pid=$!
+  win=$(wait_for_wayland_window '^Quillora$') || { cat "$log"; echo "not ok - the window never mapped"; exit 1; }
 }
 
 # A pointer device for the whole session (pointer.py): start it before the

@@ -16,10 +16,8 @@ need_wayland "$program"
 command -v xdg-open >/dev/null || skip "xdg-open is missing (scripts/deps.sh run)"
 mkdir -p "$shots"
 tag=wayland-pointer-$((100 * scale))
-start_sway "$scale" || { echo "not ok - the compositor never started"; exit 1; }
 work=$(mktemp -d)
 trap 'stop_sway; rm -rf "$work"' EXIT
-check "a pointer device for the session" start_pointer
 
 # The browser xdg-open picks from $BROWSER, with nothing of a desktop
 # environment around (empty XDG folders, no desktop named): it only writes
@@ -27,11 +25,10 @@ check "a pointer device for the session" start_pointer
 mkdir -p "$work/xdg"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$work/urls.txt" >"$work/browser"
 chmod +x "$work/browser"
-env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
+start_wayland_session "$scale" --pointer "$work/stderr.txt" \
+  env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
   XDG_DATA_HOME="$work/xdg" XDG_DATA_DIRS="$work/xdg" XDG_CONFIG_HOME="$work/xdg" XDG_CONFIG_DIRS="$work/xdg" \
-  BROWSER="$work/browser" "$program" 2>"$work/stderr.txt" &
-pid=$!
-win=$(wait_for_wayland_window '^Quillora$') || { cat "$work/stderr.txt"; echo "not ok - the window never mapped"; exit 1; }
+  BROWSER="$work/browser" "$program"
 poll 10 entry_page_shown "$win" "$work/entry.png"
 
 # click_box WHAT: the program's message box opened; a click on its 确定 (one
