@@ -1,7 +1,7 @@
 // The browser behind the desktop's xdg-open in the end-to-end test: opens the
-// address as a person's browser would, waits for the page's countdown to tick,
-// takes two screenshots 1.5 s apart with the same browser still open, and
-// writes what the page says (texts and <time> values) to OUT/page.json.
+// address as a person's browser would, takes two screenshots a second or more
+// apart, each just after the page's countdown ticks, with the same browser
+// still open, and writes what the page says (texts and <time> values) to OUT/page.json.
 // Usage: node browse.js URL OUT_DIR [CHROMIUM_ARG]...
 'use strict';
 const fs = require('fs');
@@ -49,20 +49,18 @@ async function pageFacts(page) {
   });
 }
 
-// The script renews the countdowns once a second. A screenshot is taken just
-// after a renewal and kept only if the count is still the same after it, so
-// that the facts written down are what the picture shows. On a loaded machine
-// a full-page screenshot can take longer than a second: it is tried again.
-async function shotAfterTick(page, file) {
-  for (let attempt = 0; attempt < 20; attempt += 1) {
-    const now = await page.textContent('#milestone-countdown');
-    await page.waitForFunction((t) => document.querySelector('#milestone-countdown').textContent !== t,
-      now, { timeout: 5000 }).catch(() => {});
-    const facts = await pageFacts(page);
-    await page.screenshot({ path: file, fullPage: true });
-    if ((await page.textContent('#milestone-countdown')) === facts.milestoneCountdown) return facts;
-  }
-  throw new Error('the countdown never held still for a screenshot');
+// The script renews the countdowns once a second. The page's clock (Date and
+// its timers, through Playwright's clock) is made to stand still just after a
+// renewal while the facts are read and the screenshot taken, so that the facts
+// written down are what the picture shows however slow the machine is; then
+// time flows on.
+async function stillShot(page, file) {
+  const now = await page.evaluate(() => Date.now());
+  await page.clock.pauseAt(now + 1000 - (now % 1000) + 100);
+  const facts = await pageFacts(page);
+  await page.screenshot({ path: file, fullPage: true });
+  await page.clock.resume();
+  return facts;
 }
 
 async function main() {
@@ -71,12 +69,13 @@ async function main() {
   const browser = await launch(extraArgs);
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 1600 } });
+    await page.clock.install();
     const response = await page.goto(url, { waitUntil: 'load', timeout: 30000 });
     const security = await response.securityDetails();
     const headers = await response.allHeaders();
-    const first = await shotAfterTick(page, path.join(out, 'page-1.png'));
+    const first = await stillShot(page, path.join(out, 'page-1.png'));
     await page.waitForTimeout(1000);
-    const second = await shotAfterTick(page, path.join(out, 'page-2.png'));
+    const second = await stillShot(page, path.join(out, 'page-2.png'));
     const facts = {
       url: page.url(),
       status: response.status(),
