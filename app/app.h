@@ -6,7 +6,7 @@
 
 #include "ui/design.h"
 
-const WindowDesign& 窗口1_design();
+const quillora::WindowDesign& 窗口1_design();
 
 // Runs the program: prepares the toolkit, builds 窗口1, loops until it closes.
 // A birth date from the command line (code page 936) is checked once the window

@@ -4,6 +4,8 @@
 #define QUILLORA_VERSION "0"
 #endif
 
+namespace quillora {
+
 CommandLine parse_command_line(std::span<const std::string_view> args) {
   CommandLine result;
   bool options_done = false;
@@ -39,3 +41,5 @@ std::string usage_text(std::string_view program, std::string_view extra) {
 }
 
 std::string version_text() { return "Quillora " QUILLORA_VERSION "\n"; }
+
+}  // namespace quillora

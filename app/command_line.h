@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillora {
+
 enum class CommandAction { run, help, version, error };
 
 struct CommandLine {
@@ -23,3 +25,5 @@ std::string usage_text(std::string_view program, std::string_view extra = {});
 std::string version_text();
 
 inline constexpr int EXIT_USAGE = 2;
+
+}  // namespace quillora

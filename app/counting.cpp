@@ -9,6 +9,8 @@
 #define QUILLORA_HOST "www.quillora.com"
 #endif
 
+using namespace quillora;
+
 namespace {
 
 constexpr std::string_view 错误提示 = "请按正确的格式填写，如19890121, 1-9月/日请用01-09表示.";

@@ -2,6 +2,8 @@
 
 #include "app/app.h"
 
+using namespace quillora;
+
 namespace {
 
 constexpr Colour WHITE = 0xFFFFFF;

@@ -10,6 +10,8 @@
 #include "text/codepage.h"
 #include "ui/fltk/fltk_backend.h"
 
+using namespace quillora;
+
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const CommandLine command = parse_command_line(args);

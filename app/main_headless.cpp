@@ -12,6 +12,8 @@
 #include "text/codepage.h"
 #include "ui/headless/headless_backend.h"
 
+using namespace quillora;
+
 namespace {
 
 void print_fatal(std::string_view box_text, std::string_view) {

@@ -12,6 +12,8 @@
 #include "text/fatal_error.h"
 #include "ui/win32/win32_backend.h"
 
+using namespace quillora;
+
 namespace {
 
 // A GUI program has no console of its own: write to the one it was started

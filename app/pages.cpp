@@ -1,6 +1,8 @@
 #include "app/app.h"
 #include "ui/toolkit.h"
 
+using namespace quillora;
+
 std::int32_t 输入页偏移 = 0;
 std::int32_t 结果页偏移 = 0;
 

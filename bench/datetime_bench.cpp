@@ -3,6 +3,8 @@
 
 #include "datetime/datetime.h"
 
+using namespace quillora;
+
 namespace {
 
 const DateTime NOW = 45352.416666666664;  // 2024-03-01 10:00:00

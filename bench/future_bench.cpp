@@ -8,6 +8,8 @@
 #include "future/milestones.h"
 #include "future/query.h"
 
+using namespace quillora;
+
 namespace {
 
 const DateTime PRESENT = *datetime_from_fields(2024, 3, 1, 10, 0, 0);

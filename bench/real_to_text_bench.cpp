@@ -7,6 +7,8 @@
 
 #include "text/number_text.h"
 
+using namespace quillora;
+
 namespace {
 
 // Values the report writes: ages with fractions and whole counts.

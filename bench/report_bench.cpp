@@ -8,6 +8,8 @@
 #include "ui/headless/headless_backend.h"
 #include "ui/toolkit.h"
 
+using namespace quillora;
+
 namespace {
 
 void BM_tick_handler(benchmark::State& state) {

@@ -1,6 +1,6 @@
 # Writes OUT: a C++ file that holds the pictures and the icon as byte arrays.
 # Called with -DASSETS=dir -DOUT=file.
-set(body "// Generated from assets/*.png at build time.\n#include \"ui/assets.h\"\n\nnamespace {\n")
+set(body "// Generated from assets/*.png at build time.\n#include \"ui/assets.h\"\n\nnamespace quillora {\nnamespace {\n")
 set(pictures clock title band)
 set(suffixes "" "@1.5x" "@2x")
 set(theme_sizes 16 24 32 48 64 72 96)
@@ -37,6 +37,6 @@ string(APPEND body "    default: return {};\n  }\n}\n\n"
 foreach(size ${theme_sizes})
   string(APPEND body "    case ${size}: return theme_icon_${size}_bytes;\n")
 endforeach()
-string(APPEND body "    default: return {};\n  }\n}\n")
+string(APPEND body "    default: return {};\n  }\n}\n\n}  // namespace quillora\n")
 file(WRITE "${OUT}.tmp" "${body}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

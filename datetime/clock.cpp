@@ -6,13 +6,15 @@
 #include <windows.h>
 #endif
 
+using namespace quillora;
+
 namespace {
 
 ClockReader g_reader = system_wall_clock;
 
 }  // namespace
 
-ClockReader set_clock_reader(ClockReader reader) noexcept {
+ClockReader quillora::set_clock_reader(ClockReader reader) noexcept {
   ClockReader previous = g_reader;
   g_reader = reader ? reader : system_wall_clock;
   return previous;
@@ -20,13 +22,13 @@ ClockReader set_clock_reader(ClockReader reader) noexcept {
 
 #ifdef _WIN32
 
-WallClock system_wall_clock() {
+WallClock quillora::system_wall_clock() {
   SYSTEMTIME t;
   GetLocalTime(&t);
   return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
 }
 
-std::optional<WallClock> wall_clock_from_epoch(std::int64_t seconds) {
+std::optional<WallClock> quillora::wall_clock_from_epoch(std::int64_t seconds) {
   // FILETIME counts 100 ns from 1601-01-01 UTC.
   const std::int64_t ticks = (seconds + 11644473600LL) * 10000000LL;
   if (ticks < 0) return std::nullopt;
@@ -42,7 +44,7 @@ std::optional<WallClock> wall_clock_from_epoch(std::int64_t seconds) {
 
 static_assert(sizeof(std::time_t) == 8, "a 64-bit time_t keeps the clock right after 2038");
 
-std::optional<WallClock> wall_clock_from_epoch(std::int64_t seconds) {
+std::optional<WallClock> quillora::wall_clock_from_epoch(std::int64_t seconds) {
   const std::time_t t = seconds;
   std::tm local{};
   if (localtime_r(&t, &local) == nullptr) return std::nullopt;
@@ -50,7 +52,7 @@ std::optional<WallClock> wall_clock_from_epoch(std::int64_t seconds) {
                    local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-WallClock system_wall_clock() {
+WallClock quillora::system_wall_clock() {
   // glibc's localtime_r reads the zone once per process; tzset looks again
   // (TZ, and /etc/localtime when it changed), so a change of zone shows at
   // the next reading, not after a restart.
@@ -65,7 +67,7 @@ WallClock system_wall_clock() {
 
 #endif
 
-std::optional<DateTime> datetime_from_wall_clock(const WallClock& c) noexcept {
+std::optional<DateTime> quillora::datetime_from_wall_clock(const WallClock& c) noexcept {
   if (c.year < 100 || c.year > 9999 || c.month < 1 || c.month > 12 || c.day < 1 || c.hour < 0 || c.hour > 23 ||
       c.minute < 0 || c.minute > 59 || c.second < 0 || c.second > 59) {
     return std::nullopt;
@@ -76,7 +78,7 @@ std::optional<DateTime> datetime_from_wall_clock(const WallClock& c) noexcept {
                               static_cast<std::uint16_t>(c.minute), static_cast<std::uint16_t>(c.second));
 }
 
-std::optional<WallClock> wall_clock_from_text(std::string_view text) noexcept {
+std::optional<WallClock> quillora::wall_clock_from_text(std::string_view text) noexcept {
   constexpr std::string_view SHAPE = "9999-99-99 99:99:99";  // 9 marks a digit
   if (text.size() != SHAPE.size()) return std::nullopt;
   for (std::size_t i = 0; i < SHAPE.size(); ++i) {
@@ -93,7 +95,7 @@ std::optional<WallClock> wall_clock_from_text(std::string_view text) noexcept {
   return c;
 }
 
-std::optional<DateTime> parse_wall_clock(std::string_view text) noexcept {
+std::optional<DateTime> quillora::parse_wall_clock(std::string_view text) noexcept {
   const auto c = wall_clock_from_text(text);
   return c ? datetime_from_wall_clock(*c) : std::nullopt;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace quillora;
+
 namespace {
 
 constexpr std::int32_t DAYS_BEFORE_MONTH[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
@@ -43,11 +45,11 @@ DateTime encode(std::int64_t day, std::int32_t second_of_day) noexcept {  // sec
 
 }  // namespace
 
-bool is_leap_year(std::int32_t year) noexcept {
+bool quillora::is_leap_year(std::int32_t year) noexcept {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
-std::int32_t days_in_month(std::int32_t year, std::int32_t month) noexcept {
+std::int32_t quillora::days_in_month(std::int32_t year, std::int32_t month) noexcept {
   return month == 2 && is_leap_year(year) ? 29 : MONTH_LENGTH[month - 1];
 }
 
@@ -115,7 +117,7 @@ std::int32_t datetime_field(DateTime value, std::int32_t code) noexcept {
 
 std::int32_t datetime_year(DateTime value) noexcept { return datetime_field(value, FIELD_YEAR); }
 
-std::int64_t second_of(DateTime v) noexcept {
+std::int64_t quillora::second_of(DateTime v) noexcept {
   const double l = linear_days(clamp_datetime(v));  // [FIRST_DAY, LAST_DAY]; NaN was clamped
   const double day = std::floor(l);
   // A whole second's fraction times 86400 is within microseconds of it;
@@ -124,23 +126,23 @@ std::int64_t second_of(DateTime v) noexcept {
   return static_cast<std::int64_t>(day) * SECONDS_PER_DAY + s;
 }
 
-std::int64_t day_of(DateTime v) noexcept { return floor_div(second_of(v), SECONDS_PER_DAY); }
+std::int64_t quillora::day_of(DateTime v) noexcept { return floor_div(second_of(v), SECONDS_PER_DAY); }
 
-DateTime datetime_of_day(std::int64_t day, std::int32_t second_of_day) noexcept {
+DateTime quillora::datetime_of_day(std::int64_t day, std::int32_t second_of_day) noexcept {
   if (day < FIRST_DAY || day > LAST_DAY || second_of_day < 0 || second_of_day >= SECONDS_PER_DAY) {
     return INVALID_DATETIME;
   }
   return encode(day, second_of_day);
 }
 
-DateTime datetime_of_second(std::int64_t second) noexcept {
+DateTime quillora::datetime_of_second(std::int64_t second) noexcept {
   // The remainder, not second - day * 86400: that product overflows near INT64_MIN.
   const std::int64_t rest = second % SECONDS_PER_DAY;  // (-86400, 86400)
   const auto of_day = static_cast<std::int32_t>(rest < 0 ? rest + SECONDS_PER_DAY : rest);  // [0, 86399]
   return datetime_of_day(floor_div(second, SECONDS_PER_DAY), of_day);
 }
 
-WallClock wall_clock_of_second(std::int64_t second) noexcept {
+WallClock quillora::wall_clock_of_second(std::int64_t second) noexcept {
   constexpr std::int64_t LIMIT = std::int64_t{1} << 55;  // keeps the year within 32 bits
   second = std::clamp(second, -LIMIT, LIMIT);
   const std::int64_t day = floor_div(second, SECONDS_PER_DAY);

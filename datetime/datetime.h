@@ -20,7 +20,9 @@ inline constexpr DateTime DATETIME_MAX = 2958465.0;  // 9999-12-31 00:00:00
 inline constexpr DateTime INVALID_DATETIME = DATETIME_MIN;
 // The doubles nearest 1/172800 and 1/86400 days (one IEEE division each).
 inline constexpr double HALF_SECOND = 0.5 / 86400.0;
+namespace quillora {
 inline constexpr double ONE_SECOND = 1.0 / 86400.0;
+}  // namespace quillora
 
 struct CalendarFields {
   std::int32_t year;         // 100..9999
@@ -57,8 +59,10 @@ enum TimeUnit : std::int32_t {
   UNIT_SECOND = 8,
 };
 
+namespace quillora {
 bool is_leap_year(std::int32_t year) noexcept;
 std::int32_t days_in_month(std::int32_t year, std::int32_t month) noexcept;  // month 1..12
+}  // namespace quillora
 
 // Fails on a field out of range or an impossible day; never rejects year 0..99
 // (the text conversion does that).
@@ -71,6 +75,7 @@ DateTime clamp_datetime(double x) noexcept;
 // Grows steadily with the instant, so differences and order are those of time.
 double linear_days(DateTime v) noexcept;
 
+namespace quillora {
 // Whole days and seconds of the wall clock counted straight through from
 // 1899-12-30 00:00:00, negative before it: differences are durations.
 inline constexpr std::int64_t SECONDS_PER_DAY = 86400;
@@ -86,12 +91,14 @@ std::int64_t day_of(DateTime v) noexcept;
 DateTime datetime_of_day(std::int64_t day, std::int32_t second_of_day) noexcept;
 // datetime_of_day of the second's day and time of day.
 DateTime datetime_of_second(std::int64_t second) noexcept;
+}  // namespace quillora
 std::int32_t datetime_field(DateTime value, std::int32_t code) noexcept;
 std::int32_t datetime_year(DateTime value) noexcept;
 
 // The present local wall-clock time, in whole seconds.
 DateTime current_datetime();
 
+namespace quillora {
 // Local wall-clock fields as the platform gives them.
 struct WallClock {
   std::int32_t year, month, day, hour, minute, second;
@@ -115,12 +122,15 @@ WallClock wall_clock_of_second(std::int64_t second) noexcept;
 std::optional<WallClock> wall_clock_from_text(std::string_view text) noexcept;
 // wall_clock_from_text's fields as a DateTime.
 std::optional<DateTime> parse_wall_clock(std::string_view text) noexcept;
+}  // namespace quillora
 
 // Text to date-time; INVALID_DATETIME on every failure.
 DateTime text_to_datetime(std::string_view text);
+namespace quillora {
 // The same conversion reporting failure, for callers that must tell a valid
 // 0100-01-01 from a failure.
 std::optional<DateTime> parse_datetime(std::string_view text);
+}  // namespace quillora
 // Full-width digits and marks to ASCII; a lone lead byte at the end is dropped.
 Text fold_fullwidth(std::string_view text);
 // Clamps the six fields (year, month, day, hour, minute, second) in place.

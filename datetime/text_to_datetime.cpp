@@ -3,6 +3,8 @@
 
 #include "datetime/datetime.h"
 
+using namespace quillora;
+
 namespace {
 
 // The unit character that may follow each field, as code page 936 byte pairs:
@@ -72,7 +74,7 @@ void normalise_fields(std::int32_t f[6]) noexcept {
   f[2] = std::min(f[2], days_in_month(f[0], f[1]));
 }
 
-std::optional<DateTime> parse_datetime(std::string_view text) {
+std::optional<DateTime> quillora::parse_datetime(std::string_view text) {
   const Text folded = fold_fullwidth(text);
   const std::string_view s = folded.view();
   if (s.empty()) return std::nullopt;

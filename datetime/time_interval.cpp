@@ -2,6 +2,8 @@
 
 #include "datetime/datetime.h"
 
+using namespace quillora;
+
 namespace {
 
 // Hours, minutes and seconds: HALF_SECOND lifts a product that falls a rounding

@@ -9,6 +9,8 @@
 #include "app/rules/report.h"
 #include "text/codepage.h"
 
+namespace quillora {
+
 namespace {
 
 icu::UnicodeString from_utf8(std::string_view utf8) {
@@ -153,3 +155,5 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present) {
   }
   return in;
 }
+
+}  // namespace quillora

@@ -10,6 +10,8 @@
 #include "datetime/datetime.h"
 #include "future/query.h"
 
+namespace quillora {
+
 enum class Verdict {
   accepted,
   missing,
@@ -51,3 +53,5 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present);
 
 // Whether bytes are well-formed UTF-8 (a browser's form); else they are code page 936.
 bool is_utf8(std::string_view bytes);
+
+}  // namespace quillora

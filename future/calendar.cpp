@@ -15,6 +15,8 @@
 
 #include "datetime/datetime.h"
 
+namespace quillora {
+
 namespace {
 
 constexpr double MS_PER_DAY = 86400000.0;
@@ -240,3 +242,5 @@ std::string lunar_text_by_formatter(std::int64_t day) {
 }
 
 }  // namespace calendar_detail
+
+}  // namespace quillora

@@ -9,6 +9,8 @@
 
 #include "datetime/datetime.h"
 
+namespace quillora {
+
 // "1986年1月21日 星期二" for a day of years 100..9999.
 std::string gregorian_text(std::int64_t day);
 // The same for the day of fields already read (its weekday included).
@@ -36,3 +38,5 @@ namespace calendar_detail {
 // calendar: the slow reference the page's lunar text is tested against.
 std::string lunar_text_by_formatter(std::int64_t day);
 }  // namespace calendar_detail
+
+}  // namespace quillora

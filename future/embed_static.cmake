@@ -6,7 +6,7 @@ set(files "/quillora/future.js|${STATIC}/future.js|text/javascript, charset=utf-
           # The clock is the page's icon too, where browsers look for one unasked.
           "/quillora/clock.png /favicon.ico|${ASSETS}/clock.png|image/png"
           "/quillora/clock@2x.png|${ASSETS}/clock@2x.png|image/png")
-set(body "// Generated from future/static and assets at build time.\n#include \"future/static_files.h\"\n\n#include <array>\n\nnamespace {\n")
+set(body "// Generated from future/static and assets at build time.\n#include \"future/static_files.h\"\n\n#include <array>\n\nnamespace quillora {\nnamespace {\n")
 set(table "")
 set(i 0)
 set(count 0)
@@ -32,6 +32,7 @@ string(APPEND body "const std::array<StaticFile, ${count}> FILES = {{\n${table}}
   "    if (f.path == path) return &f;\n"
   "  }\n"
   "  return nullptr;\n"
-  "}\n")
+  "}\n"
+  "}  // namespace quillora\n")
 file(WRITE "${OUT}.tmp" "${body}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)

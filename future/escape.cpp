@@ -1,5 +1,7 @@
 #include "future/escape.h"
 
+namespace quillora {
+
 namespace {
 
 bool is_markup(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; }
@@ -31,3 +33,5 @@ std::string escape_html(std::string_view utf8) {
   append_escaped(out, utf8);
   return out;
 }
+
+}  // namespace quillora

@@ -4,7 +4,11 @@
 #include <string>
 #include <string_view>
 
+namespace quillora {
+
 // Appends utf8 to out with & < > " ' as character references. The input must
 // already be valid UTF-8 (the page converts every request byte through ICU first).
 void append_escaped(std::string& out, std::string_view utf8);
 std::string escape_html(std::string_view utf8);
+
+}  // namespace quillora

@@ -4,6 +4,8 @@
 
 #include "app/rules/report.h"
 
+namespace quillora {
+
 std::optional<BirthdayFact> next_birthday(const BirthInput& in, DateTime present) {
   const auto now = datetime_to_fields(present);
   if (!now) return std::nullopt;
@@ -57,3 +59,5 @@ FutureFacts future_facts(const BirthInput& in, DateTime present) {
   }
   return facts;
 }
+
+}  // namespace quillora

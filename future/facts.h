@@ -11,6 +11,8 @@
 #include "future/calendar.h"
 #include "future/milestones.h"
 
+namespace quillora {
+
 struct BirthdayFact {
   DateTime at;                     // the birthday's 00:00:01
   std::int32_t age = 0;            // the age it brings
@@ -45,3 +47,5 @@ std::optional<BirthdayFact> next_birthday(const BirthInput& input, DateTime pres
 // The lunar birthday, like the other, begins at 00:00:01: the present's day
 // counts while that is still ahead.
 std::optional<LunarBirthdayFact> next_lunar_birthday_after(const LunarDate& birth, DateTime birth_at, DateTime present);
+
+}  // namespace quillora

@@ -12,6 +12,8 @@
 #include "future/query.h"
 #include "future/static_files.h"
 
+namespace quillora {
+
 namespace {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -106,3 +108,5 @@ Response handle_request(std::string_view method, std::string_view path, std::str
                                                         : render_error_page(input, query.occurrences);
   return with_safety(200, "text/html; charset=utf-8", "no-store", std::move(body));
 }
+
+}  // namespace quillora

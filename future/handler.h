@@ -10,6 +10,8 @@
 
 #include "datetime/datetime.h"
 
+namespace quillora {
+
 struct Response {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
@@ -35,3 +37,5 @@ Response refusal(int status);
 
 // The headers every answer carries, errors from the HTTP layer too.
 const std::vector<std::pair<std::string, std::string>>& safety_headers();
+
+}  // namespace quillora

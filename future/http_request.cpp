@@ -1,5 +1,7 @@
 #include "future/http_request.h"
 
+namespace quillora {
+
 namespace {
 
 constexpr std::size_t MAX_CONTENT_LENGTH_DIGITS = 18;  // fits std::uint64_t with room
@@ -225,3 +227,5 @@ HeadParse parse_request_head(std::string_view bytes) {
   p.size = pos;
   return p;
 }
+
+}  // namespace quillora

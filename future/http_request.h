@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace quillora {
+
 inline constexpr std::size_t MAX_TARGET_BYTES = 8192;  // a longer target is 414
 // The request line without its CRLF: method and target can be long only by the target.
 inline constexpr std::size_t MAX_REQUEST_LINE = MAX_TARGET_BYTES + 32;
@@ -35,3 +37,5 @@ struct HeadParse {
 // The request head at the start of bytes. Incomplete while its blank line has
 // not arrived and no limit is passed; refused as soon as a byte proves it bad.
 HeadParse parse_request_head(std::string_view bytes);
+
+}  // namespace quillora

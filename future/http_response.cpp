@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <utility>
 
+namespace quillora {
+
 std::string_view reason_phrase(int status) {
   static constexpr std::array<std::pair<int, std::string_view>, 13> PHRASES = {{
       {200, "OK"},
@@ -63,3 +65,5 @@ void append_response(std::string& out, const Response& response, const Framing& 
   out += "\r\n\r\n";
   if (!framing.head_only) out += response.body;
 }
+
+}  // namespace quillora

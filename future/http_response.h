@@ -7,6 +7,8 @@
 
 #include "future/handler.h"
 
+namespace quillora {
+
 struct Framing {
   bool head_only = false;  // HEAD: the length of the body, not the body
   bool close = false;      // the connection ends after this answer
@@ -20,3 +22,5 @@ std::string http_date(std::time_t t);
 
 // "Not Found" for 404; "Unknown" for a status this server never sends.
 std::string_view reason_phrase(int status);
+
+}  // namespace quillora

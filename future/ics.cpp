@@ -11,6 +11,8 @@
 #include "future/present.h"
 #include "text/codepage.h"
 
+namespace quillora {
+
 namespace {
 
 constexpr std::array<std::string_view, 7> UNIT_IDS = {"years", "months", "weeks", "days", "hours", "minutes", "seconds"};
@@ -166,3 +168,5 @@ std::string render_calendar(const BirthInput& in, const FutureFacts& facts, Date
   append_line(out, "END", "VCALENDAR", false);
   return out;
 }
+
+}  // namespace quillora

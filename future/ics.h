@@ -11,6 +11,8 @@
 #include "future/birth_input.h"
 #include "future/facts.h"
 
+namespace quillora {
+
 inline constexpr std::string_view CALENDAR_PATH = "/quillora/future.ics";
 
 // Whether ICU knows the zone ID; only letters, digits and "/_+-" are asked about.
@@ -27,3 +29,5 @@ std::string calendar_file_name(const BirthInput& in);
 // The iCalendar text (CRLF lines, folded at 75 octets). present is the
 // wall-clock time of zone_id the facts were counted at; it also stamps the file.
 std::string render_calendar(const BirthInput& in, const FutureFacts& facts, DateTime present, std::string_view zone_id);
+
+}  // namespace quillora

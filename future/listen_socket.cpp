@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace quillora {
+
 namespace {
 
 constexpr int FIRST_HANDED_FD = 3;  // the service manager's first socket
@@ -111,3 +113,5 @@ std::string socket_address(int fd) {
   }
   return "?";
 }
+
+}  // namespace quillora

@@ -4,6 +4,8 @@
 // them), or opened from --listen.
 #include <string>
 
+namespace quillora {
+
 struct ListenSocket {
   int fd = -1;             // a listening, non-blocking TCP socket; -1 on failure
   bool activated = false;  // handed over: it outlives this process, so it is never shut down here
@@ -20,3 +22,5 @@ ListenSocket open_listen_socket(const std::string& host, int port);
 
 // "127.0.0.1:8080" or "[::1]:8080": where fd listens.
 std::string socket_address(int fd);
+
+}  // namespace quillora

@@ -18,6 +18,8 @@
 #define QUILLORA_VERSION "0"
 #endif
 
+using namespace quillora;
+
 namespace {
 
 constexpr int EXIT_USAGE = 2;

@@ -6,6 +6,8 @@
 
 #include "app/rules/report.h"
 
+namespace quillora {
+
 namespace {
 
 // Numbers people mark, per report line: 100 years; 1000 months; 1000 and 5000
@@ -132,3 +134,5 @@ std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
   }
   return out;
 }
+
+}  // namespace quillora

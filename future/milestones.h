@@ -9,6 +9,8 @@
 
 #include "datetime/datetime.h"
 
+namespace quillora {
+
 // The next round number after count: the smallest m > count that is at least
 // 10, a multiple of 10, and has at most two significant digits (12313 -> 13000,
 // 57 -> 60, 99 -> 100, 3 -> 10, a negative count -> 10).
@@ -29,3 +31,5 @@ struct Milestone {
 // report cannot reach before the last instant it counts to (9999-12-31
 // 00:00:00) is left out.
 std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present);
+
+}  // namespace quillora

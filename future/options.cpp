@@ -1,5 +1,7 @@
 #include "future/options.h"
 
+namespace quillora {
+
 namespace {
 
 bool all_digits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
@@ -61,3 +63,5 @@ ServerOptions parse_server_options(std::span<const std::string_view> args) {
   if (render) o.action = ServerAction::render;
   return o;
 }
+
+}  // namespace quillora

@@ -8,6 +8,8 @@
 
 #include "datetime/datetime.h"
 
+namespace quillora {
+
 enum class ServerAction { serve, render, help, version, error };
 
 struct ServerOptions {
@@ -23,3 +25,5 @@ struct ServerOptions {
 
 // args excludes the program name.
 ServerOptions parse_server_options(std::span<const std::string_view> args);
+
+}  // namespace quillora

@@ -10,6 +10,8 @@
 #include "future/facts.h"
 #include "future/weeks.h"
 
+namespace quillora {
+
 namespace {
 
 // The report's line names, top line first, as the desktop shows them.
@@ -401,3 +403,5 @@ std::string render_future_page(const BirthInput& in, const PagePresent& page_pre
   append_tail(out);
   return out;
 }
+
+}  // namespace quillora

@@ -8,6 +8,8 @@
 #include "datetime/datetime.h"
 #include "future/birth_input.h"
 
+namespace quillora {
+
 // The present a page counts at, and whose clock it was read from.
 struct PagePresent {
   DateTime at;                     // wall-clock time
@@ -18,3 +20,5 @@ struct PagePresent {
 std::string render_future_page(const BirthInput& input, const PagePresent& present);
 // occurrences: how many date_time keys the query had, for a repeated one.
 std::string render_error_page(const BirthInput& input, std::size_t occurrences);
+
+}  // namespace quillora

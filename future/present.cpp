@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+namespace quillora {
+
 namespace {
 
 std::unique_ptr<icu::TimeZone> g_zone;  // set once before the server starts
@@ -73,3 +75,5 @@ std::optional<DateTime> parse_iso_wall_clock(std::string_view text) {
   spaced[10] = ' ';
   return parse_wall_clock(spaced);
 }
+
+}  // namespace quillora

@@ -10,6 +10,8 @@
 
 #include <unicode/timezone.h>
 
+namespace quillora {
+
 // The zone ICU knows by this ID; empty for an unknown ID, or one too long or
 // with characters no zone ID has (a visitor's query may name it).
 std::unique_ptr<icu::TimeZone> zone_named(std::string_view id);
@@ -22,3 +24,5 @@ const std::string& server_zone_name();
 std::optional<DateTime> present_in_server_zone();
 // Exactly "YYYY-MM-DDTHH:MM:SS", as a browser's script writes it: digits only, no signs or spaces.
 std::optional<DateTime> parse_iso_wall_clock(std::string_view text);
+
+}  // namespace quillora

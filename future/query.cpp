@@ -1,5 +1,7 @@
 #include "future/query.h"
 
+namespace quillora {
+
 namespace {
 
 int hex_value(char c) noexcept {
@@ -75,3 +77,5 @@ DateQuery read_query_value(std::string_view raw_query, std::string_view wanted) 
   }
   return q;
 }
+
+}  // namespace quillora

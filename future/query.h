@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillora {
+
 enum class QueryProblem {
   none,
   missing,     // no date_time key at all
@@ -31,3 +33,4 @@ DateQuery read_date_query(std::string_view raw_query);
 // The same rules for any one key (`occurrences` counts that key).
 DateQuery read_query_value(std::string_view raw_query, std::string_view key);
 
+}  // namespace quillora

@@ -31,6 +31,8 @@
 #include "future/http_response.h"
 #include "future/present.h"
 
+namespace quillora {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -597,3 +599,5 @@ void Server::stop() {
   s.threads.clear();
   s.workers.clear();
 }
+
+}  // namespace quillora

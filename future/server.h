@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+namespace quillora {
+
 struct ServerConfig {
   int listen_fd = -1;
   bool activated = false;  // the socket belongs to the service manager too: never shut it down
@@ -30,3 +32,5 @@ class Server {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+}  // namespace quillora

@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+namespace quillora {
+
 struct StaticFile {
   std::string_view path;  // "/quillora/future.js", "/favicon.ico"
   std::string_view content_type;
@@ -12,3 +14,5 @@ struct StaticFile {
 
 // nullptr for any other path.
 const StaticFile* find_static_file(std::string_view path);
+
+}  // namespace quillora

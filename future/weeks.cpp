@@ -7,6 +7,8 @@
 
 #include "app/rules/report.h"
 
+namespace quillora {
+
 namespace {
 
 constexpr std::size_t WEEK_LINE = 2;  // 报告单位's 周
@@ -182,3 +184,5 @@ void append_weeks_figure(std::string& out, const LifeInWeeks& w) {
       "画 " + std::to_string(LIFE_YEARS) + " 年，是因为按周画一生的图大多画 90 年：比多数人的寿命长，一眼又看得完。</p>\n"
       "</figcaption>\n</figure>\n";
 }
+
+}  // namespace quillora

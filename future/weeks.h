@@ -10,6 +10,8 @@
 #include "datetime/datetime.h"
 #include "future/birth_input.h"
 
+namespace quillora {
+
 // The length of life the picture draws: the length most week-by-week life
 // charts use, longer than most lives and short enough to see at a glance.
 inline constexpr std::int32_t LIFE_YEARS = 90;
@@ -32,3 +34,5 @@ std::int64_t week_cell(DateTime birth, std::int64_t second);
 
 // The picture as inline SVG with its text alternative and legend, a <figure>.
 void append_weeks_figure(std::string& out, const LifeInWeeks& weeks);
+
+}  // namespace quillora

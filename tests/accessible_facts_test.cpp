@@ -4,6 +4,8 @@
 #include "ui/fltk_a11y/accessibility.h"
 #include "ui/accessible_facts.h"
 
+using namespace quillora;
+
 namespace {
 
 using AccessibleFactsTest = AppTest;

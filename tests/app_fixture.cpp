@@ -3,6 +3,8 @@
 #include "text/fatal_error.h"
 #include "text/codepage.h"
 
+using namespace quillora;
+
 void AppTest::start(const WallClock& now, const std::string& lines) {
   输入页偏移 = 0;
   结果页偏移 = 0;

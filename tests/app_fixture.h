@@ -15,9 +15,9 @@ class AppTest : public testing::Test {
   void TearDown() override;
 
   // Starts the program at the given local time; it stops at the message loop.
-  void start(const WallClock& now = {2024, 3, 1, 10, 0, 0}, const std::string& answers = "");
+  void start(const quillora::WallClock& now = {2024, 3, 1, 10, 0, 0}, const std::string& answers = "");
   int id(std::string_view name) const;
-  const ControlState& control(std::string_view name) const;
+  const quillora::ControlState& control(std::string_view name) const;
   std::string text(std::string_view name) const;
   bool click(std::string_view name);
   void type(std::string_view text) { model->type(text); }
@@ -32,6 +32,6 @@ class AppTest : public testing::Test {
 
   std::istringstream in;
   std::ostringstream out;
-  HeadlessBackend backend{in, out};
-  WindowModel* model = nullptr;
+  quillora::HeadlessBackend backend{in, out};
+  quillora::WindowModel* model = nullptr;
 };

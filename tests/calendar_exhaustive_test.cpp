@@ -5,6 +5,8 @@
 
 #include "datetime/datetime.h"
 
+using namespace quillora;
+
 namespace {
 
 using namespace std::chrono;

@@ -15,6 +15,8 @@
 #include "text/codepage.h"
 #include "ui/fltk/caption_font.h"
 
+using namespace quillora;
+
 namespace {
 
 constexpr Fl_Font FACE = FL_FREE_FONT;

@@ -6,6 +6,8 @@
 
 #include "ui/caption_layout.h"
 
+using namespace quillora;
+
 namespace {
 
 // Every code unit one pixel wide, so a width is a count of code units.

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+using namespace quillora;
+
 namespace {
 
 constexpr std::int64_t S = 1765500000LL * 1000000;  // a whole second, in microseconds

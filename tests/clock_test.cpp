@@ -8,6 +8,8 @@
 
 #include "datetime/datetime.h"
 
+using namespace quillora;
+
 namespace {
 
 class WithTimeZone {

@@ -6,6 +6,8 @@
 
 #include "tests/codepage_cases.h"
 
+using namespace quillora;
+
 namespace {
 
 void expect_case(const Converted& got, const CodepageCase& c) {

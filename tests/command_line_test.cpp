@@ -5,6 +5,8 @@
 
 #include "app/command_line.h"
 
+using namespace quillora;
+
 namespace {
 
 TEST(CommandLineTable, OptionsDatesAndMistakes) {

@@ -11,6 +11,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "app/rules/report.h"
 #include "tests/app_fixture.h"
 
+using namespace quillora;
+
 namespace {
 
 using CountingTest = AppTest;

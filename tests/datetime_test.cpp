@@ -6,6 +6,8 @@
 #include "datetime/datetime.h"
 #include "tests/dates.h"
 
+using namespace quillora;
+
 namespace {
 
 CalendarFields fields_of(DateTime v) {

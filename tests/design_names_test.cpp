@@ -15,6 +15,8 @@
 #include "app/app.h"
 #include "text/codepage.h"
 
+using namespace quillora;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -22,6 +22,8 @@
 #include "future/weeks.h"
 #include "app/rules/report.h"
 
+using namespace quillora;
+
 namespace {
 
 DateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {

@@ -4,6 +4,8 @@
 
 #include "ui/fltk/input_method.h"
 
+using namespace quillora;
+
 namespace {
 
 // Only a named server keeps an input method; Xlib's own (none, local, or no

@@ -2,6 +2,8 @@
 
 #include "tests/app_fixture.h"
 
+using namespace quillora;
+
 namespace {
 
 struct Place {

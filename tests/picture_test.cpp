@@ -6,6 +6,8 @@
 
 #include "ui/assets.h"
 
+using namespace quillora;
+
 namespace {
 
 struct Pixel {

@@ -10,6 +10,8 @@
 
 #include "text/number_text.h"
 
+using namespace quillora;
+
 namespace {
 
 // Half of the draws are raw bit patterns (mostly huge and tiny exponents), half

@@ -5,6 +5,8 @@
 
 #include "ui/scale.h"
 
+using namespace quillora;
+
 namespace {
 
 TEST(Scale, DesignDpiChangesNothing) {

@@ -7,6 +7,8 @@
 #include "tests/app_fixture.h"
 #include "ui/stacking.h"
 
+using namespace quillora;
+
 namespace {
 
 constexpr ControlDesign control(ControlKind kind, std::string_view parent, int left, int top) {

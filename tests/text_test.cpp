@@ -6,6 +6,8 @@
 
 #include "text/fatal_error.h"
 
+using namespace quillora;
+
 namespace {
 
 const Text ABSENT;

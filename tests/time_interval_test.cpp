@@ -3,6 +3,8 @@
 #include "datetime/datetime.h"
 #include "tests/dates.h"
 
+using namespace quillora;
+
 namespace {
 
 struct Row {

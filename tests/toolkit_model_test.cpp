@@ -10,6 +10,8 @@
 #include "ui/headless/headless_backend.h"
 #include "ui/toolkit.h"
 
+using namespace quillora;
+
 namespace {
 
 int g_ticks = 0;

@@ -1,5 +1,7 @@
 #include "text/codepage.h"
 
+namespace quillora {
+
 namespace {
 
 using codepage_detail::convert_all;
@@ -66,3 +68,5 @@ std::size_t utf8_character_length(std::string_view s, std::size_t i) noexcept {
 
 Converted convert_to_utf8(std::string_view cp936) { return convert(Direction::to_utf8, cp936); }
 Converted convert_to_cp936(std::string_view utf8) { return convert(Direction::to_cp936, utf8); }
+
+}  // namespace quillora

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillora {
+
 struct Converted {
   std::string text;
   std::size_t unconverted = 0;  // characters marked; 0: text converts back to the input exactly
@@ -45,3 +47,5 @@ enum class Direction { to_utf8, to_cp936 };
 // convert (out is then unspecified). Silent drops are caught by the caller.
 bool convert_all(Direction direction, std::string_view in, std::string& out);
 }  // namespace codepage_detail
+
+}  // namespace quillora

@@ -5,6 +5,8 @@
 
 #include "text/codepage.h"
 
+namespace quillora {
+
 namespace {
 
 const iconv_t NO_CONVERTER = reinterpret_cast<iconv_t>(-1);
@@ -47,3 +49,5 @@ bool codepage_detail::convert_all(Direction direction, std::string_view in, std:
   }
   return true;
 }
+
+}  // namespace quillora

@@ -5,6 +5,8 @@
 
 #include "text/codepage.h"
 
+namespace quillora {
+
 namespace {
 
 constexpr UINT CP936 = 936;
@@ -59,3 +61,5 @@ std::string utf8_from_utf16(std::wstring_view utf16) {
 
 std::wstring utf16_from_cp936(std::string_view cp936) { return utf16_from_utf8(utf8_from_cp936(cp936)); }
 std::string cp936_from_utf16(std::wstring_view utf16) { return cp936_from_utf8(utf8_from_utf16(utf16)); }
+
+}  // namespace quillora

@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 // Literals here are code page 936 (quillora_literals(quillora_text GBK)).
+namespace quillora {
+
 const std::string_view DESIGN_LOAD_FAILED = "载入窗口模板数据段出错!";
 const std::string_view WINDOW_LOAD_FAILED = "载入启动窗口失败";
 const std::string_view REMAINDER_BY_ZERO = "不能求余数于零";
@@ -45,6 +47,10 @@ std::string allocation_failure_message(std::size_t bytes) {
   message.append(std::to_string(bytes)).append(ALLOCATION_SUFFIX);
   return message;
 }
+
+}  // namespace quillora
+
+using namespace quillora;
 
 void fatal_error(std::string_view message) {
   // Built with std::string, not Text: an allocation failure of a text lands here.

@@ -11,7 +11,7 @@
 static_assert(std::numeric_limits<double>::is_iec559, "IEEE 754 doubles are assumed");
 static_assert(sizeof(std::int32_t) == 4 && sizeof(double) == 8);
 
-namespace number_text_detail {
+namespace quillora::number_text_detail {
 namespace {
 
 __extension__ using u128 = unsigned __int128;
@@ -150,7 +150,9 @@ LeadingDigits leading_digits(double x) noexcept {
   return leading_digits_slow(x);
 }
 
-}  // namespace number_text_detail
+}  // namespace quillora::number_text_detail
+
+using namespace quillora;
 
 namespace {
 

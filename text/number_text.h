@@ -14,7 +14,7 @@ std::int32_t real_to_integer(double x) noexcept;
 // x - trunc(x / y) * y exactly, with the sign of x; a zero or NaN y is fatal.
 double real_remainder(double x, double y);
 
-namespace number_text_detail {
+namespace quillora::number_text_detail {
 // The first 18 significant decimal digits of |x| (x finite, not zero), cut
 // without rounding, as an integer in [1e17, 1e18), and E with |x| = 0.d1d2... * 10^E.
 struct LeadingDigits {
@@ -23,4 +23,4 @@ struct LeadingDigits {
 };
 LeadingDigits leading_digits(double x) noexcept;
 LeadingDigits leading_digits_slow(double x);
-}  // namespace number_text_detail
+}  // namespace quillora::number_text_detail

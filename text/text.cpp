@@ -5,6 +5,8 @@
 
 #include "text/fatal_error.h"
 
+namespace quillora {
+
 namespace {
 
 void* heap_allocate(std::size_t bytes) { return std::malloc(bytes); }
@@ -28,6 +30,10 @@ TextAllocator set_text_allocator(TextAllocator allocator) noexcept {
   g_allocator = allocator ? allocator : heap_allocate;
   return previous;
 }
+
+}  // namespace quillora
+
+using namespace quillora;
 
 Text Text::from_bytes(std::string_view bytes) {
   const std::size_t zero = bytes.find('\0');

@@ -44,7 +44,11 @@ std::int32_t text_compare(std::string_view a, std::string_view b) noexcept;
 // Gives the buffer back; releasing the absent text does nothing.
 void text_release(Text& t) noexcept;
 
+namespace quillora {
+
 // Allocator used for every text buffer; returns nullptr on failure. Tests
 // swap it to inject an allocation failure.
 using TextAllocator = void* (*)(std::size_t bytes);
 TextAllocator set_text_allocator(TextAllocator allocator) noexcept;
+
+}  // namespace quillora

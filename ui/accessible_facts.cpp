@@ -4,7 +4,7 @@
 
 #include "ui/stacking.h"
 
-namespace a11y {
+namespace quillora::a11y {
 
 Role role_of(const ControlDesign& d) {
   switch (d.kind) {
@@ -46,4 +46,4 @@ std::vector<int> reading_order(const WindowModel& model) {
   return ids;
 }
 
-}  // namespace a11y
+}  // namespace quillora::a11y

@@ -7,7 +7,7 @@
 #include "ui/accessible_role.h"
 #include "ui/window_model.h"
 
-namespace a11y {
+namespace quillora::a11y {
 
 // A label whose design holds no text is a message line, filled when there is
 // something to say (the refused date's sentence): a notification.
@@ -30,4 +30,4 @@ int prompted_by(const WindowModel& model, int label);
 // right as they lie now.
 std::vector<int> reading_order(const WindowModel& model);
 
-}  // namespace a11y
+}  // namespace quillora::a11y

@@ -5,6 +5,8 @@
 
 #include "ui/design.h"
 
+namespace quillora {
+
 // The scales, as dpi, at which each picture is drawn: 100 %, 150 % and 200 %.
 inline constexpr int PICTURE_DPIS[] = {96, 144, 192};
 // The sizes at which the square icon of the icon theme is drawn.
@@ -27,3 +29,5 @@ std::span<const unsigned char> picture_png(Picture p, int source_dpi = 96);
 std::span<const unsigned char> icon_png();
 // The theme icon at one of THEME_ICON_SIZES pixels; empty for other sizes.
 std::span<const unsigned char> theme_icon_png(int size);
+
+}  // namespace quillora

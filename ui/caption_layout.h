@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace quillora {
+
 struct CaptionLine {
   std::size_t begin = 0;   // in code units of the caption
   std::size_t length = 0;  // without the line break and without a space the break replaced
@@ -112,3 +114,5 @@ int changed_left(std::basic_string_view<Char> old_text, std::basic_string_view<C
   const std::size_t same = unchanged_start(old_text, new_text);
   return std::max(0, static_cast<int>(width(new_text.substr(0, same))) - char_px / 4);
 }
+
+}  // namespace quillora

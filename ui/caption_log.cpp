@@ -6,6 +6,8 @@
 #include "ui/log_file.h"
 #include "ui/tick_phase.h"
 
+namespace quillora {
+
 namespace {
 
 FILE* log_file() {
@@ -41,3 +43,5 @@ void note_caption_paint(std::string_view name_utf8, std::string_view caption_utf
   std::fprintf(log, "%s\n", line.c_str());
   std::fflush(log);
 }
+
+}  // namespace quillora

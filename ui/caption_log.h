@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillora {
+
 // The line for one paint, without its end of line.
 std::string caption_log_line(std::int64_t wall_us, std::string_view name_utf8, std::string_view caption_utf8);
 // Whether QUILLORA_CAPTION_LOG names a file that could be opened: callers ask
@@ -15,3 +17,5 @@ std::string caption_log_line(std::int64_t wall_us, std::string_view name_utf8, s
 bool caption_log_on();
 // Appends the line for a paint now; nothing when the log is off.
 void note_caption_paint(std::string_view name_utf8, std::string_view caption_utf8);
+
+}  // namespace quillora

@@ -5,6 +5,8 @@
 #include <span>
 #include <string_view>
 
+namespace quillora {
+
 enum class ControlKind { button, label, edit_box, picture_box, timer };
 enum class FontKind { default_gui, pixel24 };
 enum class Align { left, centre };
@@ -44,3 +46,5 @@ struct WindowDesign {
   Handler on_created;
   std::span<const ControlDesign> controls;
 };
+
+}  // namespace quillora

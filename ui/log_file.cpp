@@ -7,6 +7,8 @@
 #include <windows.h>
 #endif
 
+namespace quillora {
+
 std::FILE* open_log_file(const char* variable) {
 #ifdef _WIN32
   // Read as UTF-16, so a path in any script opens whatever the system's code page.
@@ -19,3 +21,5 @@ std::FILE* open_log_file(const char* variable) {
   return path != nullptr && *path != '\0' ? std::fopen(path, "a") : nullptr;
 #endif
 }
+
+}  // namespace quillora

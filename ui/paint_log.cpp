@@ -4,6 +4,8 @@
 
 #include "ui/log_file.h"
 
+namespace quillora {
+
 namespace {
 
 std::FILE* log_file() {
@@ -30,3 +32,5 @@ void note_paint_utf8(std::string_view name_utf8) { note(log_file(), name_utf8); 
 
 bool tick_log_on() { return tick_file() != nullptr; }
 void note_tick_utf8(std::string_view name_utf8) { note(tick_file(), name_utf8); }
+
+}  // namespace quillora

@@ -5,6 +5,8 @@
 // painted, UTF-8. The tests count them: a tick repaints only the labels that changed.
 #include <string_view>
 
+namespace quillora {
+
 // Whether the log is kept: callers ask first, so a paint converts no name for
 // a log nobody keeps.
 bool paint_log_on();
@@ -15,3 +17,5 @@ void note_paint_utf8(std::string_view name_utf8);
 // appends the timer's design name: ticks that paint nothing are seen too.
 bool tick_log_on();
 void note_tick_utf8(std::string_view name_utf8);
+
+}  // namespace quillora

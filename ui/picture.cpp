@@ -9,6 +9,8 @@
 #include <iterator>
 #include <utility>
 
+namespace quillora {
+
 std::optional<Image> decode_png(std::span<const unsigned char> png) {
   if (png.empty()) return std::nullopt;
   png_image image{};
@@ -81,3 +83,5 @@ bool is_png(std::span<const unsigned char> data) {
   return data.size() >= 8 + 8 + 13 && png_sig_cmp(data.data(), 0, 8) == 0 &&
          std::equal(std::begin(IHDR), std::end(IHDR), data.begin() + 8);
 }
+
+}  // namespace quillora

@@ -8,6 +8,8 @@
 
 #include "ui/design.h"
 
+namespace quillora {
+
 struct Image {
   int width = 0;
   int height = 0;
@@ -30,3 +32,5 @@ enum class ChannelOrder { rgba, bgra };
 Image blend_with_background(const Image& picture, Colour background, ChannelOrder order = ChannelOrder::rgba);
 // The same blend, turning the picture into 3-byte RGB pixels in its own buffer.
 void blend_to_rgb_in_place(Image& picture, Colour background);
+
+}  // namespace quillora

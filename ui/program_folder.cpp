@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+namespace quillora {
+
 void enter_program_folder() {
   caption_log_on();
   paint_log_on();
@@ -31,3 +33,5 @@ void enter_program_folder() {
   if (chdir(dir.c_str()) != 0) return;
 #endif
 }
+
+}  // namespace quillora

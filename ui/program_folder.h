@@ -1,4 +1,6 @@
 #pragma once
+
+namespace quillora {
 // At start the folder of the program file becomes the current directory, on
 // every desktop.
 
@@ -7,3 +9,5 @@
 // the folder the user started in. Staying where it started, when the folder
 // cannot be found or entered, is harmless: the program reads no files.
 void enter_program_folder();
+
+}  // namespace quillora

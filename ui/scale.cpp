@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+namespace quillora {
+
 namespace {
 
 // A plain decimal number: digits with at most one point, no sign, no exponent.
@@ -34,3 +36,5 @@ std::optional<int> dpi_from_resource_text(std::string_view text) {
   if (!dpi) return std::nullopt;
   return drawing_dpi(std::llround(*dpi));  // at most 16 digits: within long long
 }
+
+}  // namespace quillora

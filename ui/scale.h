@@ -7,6 +7,8 @@
 
 #include "ui/window_model.h"
 
+namespace quillora {
+
 inline constexpr int DESIGN_DPI = 96;
 
 struct Scale {
@@ -65,3 +67,5 @@ std::optional<int> dpi_from_scale_text(std::string_view text);
 // The dpi of a desktop's Xft.dpi resource ("144", "144.5"): nullopt unless a
 // plain decimal number; rounded, then as drawing_dpi.
 std::optional<int> dpi_from_resource_text(std::string_view text);
+
+}  // namespace quillora

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quillora {
+
 namespace {
 
 bool meet(const ControlDesign& a, const ControlDesign& b) {
@@ -35,3 +37,5 @@ std::vector<int> stacking_order(const WindowDesign& design) {
   }
   return order;
 }
+
+}  // namespace quillora

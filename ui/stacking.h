@@ -7,6 +7,8 @@
 
 #include "ui/design.h"
 
+namespace quillora {
+
 // The label the design lays over an edit box, as a prompt shown in the empty
 // box: the first label before it in design order, of the same parent, whose
 // design rectangle meets the box's; -1 when there is none.
@@ -14,3 +16,5 @@ int prompt_label(const WindowDesign& design, int edit_box);
 
 // Every control's index, the top one first.
 std::vector<int> stacking_order(const WindowDesign& design);
+
+}  // namespace quillora

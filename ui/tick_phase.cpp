@@ -9,6 +9,8 @@
 #include <ctime>
 #endif
 
+namespace quillora {
+
 namespace {
 
 // Instants beyond this (about 36,000 years from 1970) are taken as this, so
@@ -115,3 +117,5 @@ std::int64_t wall_clock_us() {
 }
 
 #endif
+
+}  // namespace quillora

@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace quillora {
+
 // How long after the turn a tick is aimed. More than the coarse clocks lag
 // the precise one (a Windows system tick is 15.6 ms, a Linux jiffy at most
 // 10 ms), so the whole seconds a tick reads have turned too; small beside a
@@ -68,3 +70,5 @@ class TickTimers {
 // The wall clock in microseconds since 1970-01-01 00:00:00 UTC, as precisely
 // as the platform reads it.
 std::int64_t wall_clock_us();
+
+}  // namespace quillora

@@ -39,7 +39,7 @@ inline constexpr std::int32_t PRESSED_YES = 5;
 inline constexpr std::int32_t PRESSED_NO = 6;
 
 // Reads the design and makes ready; a design that cannot be read is fatal.
-void prepare_toolkit(const WindowDesign& design);
+void prepare_toolkit(const quillora::WindowDesign& design);
 // Builds the window, raises created, then shows it.
 void load_window(std::string_view window);
 // Dispatches events until the window is closed.

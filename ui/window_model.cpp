@@ -10,6 +10,8 @@
 #include "ui/paint_log.h"
 #include "ui/toolkit.h"
 
+namespace quillora {
+
 namespace {
 
 Backend* g_backend = nullptr;
@@ -377,6 +379,11 @@ WindowModel& loaded_model(std::string_view control) {
 }
 
 }  // namespace
+
+}  // namespace quillora
+
+// The toolkit interface itself stays global, as the handlers call it.
+using namespace quillora;
 
 void prepare_toolkit(const WindowDesign& design) {
   if (g_backend == nullptr) fatal_error(DESIGN_LOAD_FAILED);

@@ -11,6 +11,8 @@
 #include "text/text.h"
 #include "ui/design.h"
 
+namespace quillora {
+
 class WindowModel;
 
 // What a backend does for the model.
@@ -169,3 +171,4 @@ WindowModel* installed_window_model();
 // Forgets the model (tests that start the program again).
 void reset_toolkit();
 
+}  // namespace quillora

@@ -2,6 +2,8 @@
 
 #include "text/number_text.h"
 
+using namespace quillora;
+
 namespace {
 
 constexpr std::string_view 时间后缀 = "0时0分1秒";

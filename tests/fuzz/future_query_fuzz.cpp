@@ -11,6 +11,8 @@
 #include "future/handler.h"
 #include "future/http_request.h"
 
+using namespace quillora;
+
 namespace {
 
 const DateTime PRESENT = *datetime_from_fields(2024, 3, 1, 10, 0, 0);

@@ -6,6 +6,8 @@
 
 #include "datetime/datetime.h"
 
+using namespace quillora;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   text = text.substr(0, text.find('\0'));  // a Text ends at its first zero byte

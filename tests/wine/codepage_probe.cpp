@@ -6,6 +6,8 @@
 #include "tests/codepage_cases.h"
 #include "text/codepage.h"
 
+using namespace quillora;
+
 namespace {
 
 std::string hex(const std::string& s) {

@@ -19,6 +19,8 @@
 #include "text/fatal_error.h"
 #include "ui/win32/win32_backend.h"
 
+using namespace quillora;
+
 namespace {
 
 int failures = 0;

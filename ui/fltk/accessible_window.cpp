@@ -12,7 +12,7 @@
 #include "text/codepage.h"
 #include "ui/fltk/widgets.h"
 
-namespace fltk_ui {
+namespace quillora::fltk_ui {
 
 namespace {
 
@@ -228,4 +228,4 @@ a11y::KeyEvent key_event_now(bool press) {
   return key;
 }
 
-}  // namespace fltk_ui
+}  // namespace quillora::fltk_ui

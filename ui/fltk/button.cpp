@@ -1,6 +1,6 @@
 #include "ui/fltk/widgets.h"
 
-namespace fltk_ui {
+namespace quillora::fltk_ui {
 
 Button::Button(int id, int x, int y, int w, int h) : Fl_Button(x, y, w, h), id_(id) {
   callback([](Fl_Widget*, void* data) { model().press(static_cast<int>(reinterpret_cast<intptr_t>(data))); },
@@ -18,4 +18,4 @@ void Button::draw() {
   Fl_Button::draw();
 }
 
-}  // namespace fltk_ui
+}  // namespace quillora::fltk_ui

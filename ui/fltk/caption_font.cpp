@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace quillora {
+
 namespace {
 
 struct PatternFree {
@@ -61,3 +63,5 @@ std::string choose_caption_family(FcConfig* config) {
   if (face && covers_chinese(face.get())) return family_of(face.get());
   return {};
 }
+
+}  // namespace quillora

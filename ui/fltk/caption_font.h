@@ -8,6 +8,8 @@
 
 #include "ui/design.h"
 
+namespace quillora {
+
 // Faces in order of preference: monospaced CJK faces whose Latin characters
 // are half the character height wide, as the label widths assume.
 inline constexpr const char* PREFERRED_CAPTION_FAMILIES[] = {"Noto Sans Mono CJK SC", "AR PL UMing CN"};
@@ -23,3 +25,5 @@ bool family_covers_chinese(const std::string& family, FcConfig* config = nullptr
 inline constexpr int GUI_FONT_PX = 12;  // the small font of buttons and grey labels, about 9 points
 inline constexpr int BIG_FONT_PX = 24;  // the 24-pixel font
 inline int caption_font_px(FontKind kind) { return kind == FontKind::pixel24 ? BIG_FONT_PX : GUI_FONT_PX; }
+
+}  // namespace quillora

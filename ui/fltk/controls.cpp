@@ -3,7 +3,7 @@
 #include "ui/fltk/widgets.h"
 #include "ui/paint_log.h"
 
-namespace fltk_ui {
+namespace quillora::fltk_ui {
 
 Scale g_scale;
 
@@ -34,4 +34,4 @@ void note_paint(std::string_view cp936_name) {
   if (paint_log_on()) note_paint_utf8(utf8_from_cp936(cp936_name));
 }
 
-}  // namespace fltk_ui
+}  // namespace quillora::fltk_ui

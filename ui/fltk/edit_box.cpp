@@ -3,7 +3,7 @@
 #include "text/codepage.h"
 #include "ui/fltk/widgets.h"
 
-namespace fltk_ui {
+namespace quillora::fltk_ui {
 
 EditBox::EditBox(int id, int x, int y, int w, int h) : Fl_Input(x, y, w, h), id_(id) {
   when(FL_WHEN_CHANGED);
@@ -65,4 +65,4 @@ int EditBox::insert(const std::string& cp936) {
   return 1;
 }
 
-}  // namespace fltk_ui
+}  // namespace quillora::fltk_ui

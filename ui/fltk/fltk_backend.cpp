@@ -27,6 +27,8 @@
 
 extern char** environ;
 
+namespace quillora {
+
 using namespace fltk_ui;
 
 namespace {
@@ -365,3 +367,5 @@ void FltkBackend::show_fatal(std::string_view box_text, std::string_view caption
   MessageDialog dialog(caption_utf8(box_text, true), utf8_from_cp936(caption), MSGBOX_ICON_ERROR);
   dialog.run();
 }
+
+}  // namespace quillora

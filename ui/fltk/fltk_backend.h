@@ -14,6 +14,8 @@
 
 class Fl_Window;
 class Fl_Widget;
+namespace quillora {
+
 namespace fltk_ui {
 class AccessibleWindow;
 }
@@ -58,3 +60,5 @@ class FltkBackend final : public Backend {
   std::unique_ptr<fltk_ui::AccessibleWindow> accessible_;
   a11y::Accessibility accessibility_;
 };
+
+}  // namespace quillora

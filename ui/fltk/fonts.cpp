@@ -3,7 +3,7 @@
 #include "ui/fltk/caption_font.h"
 #include "ui/fltk/widgets.h"
 
-namespace fltk_ui {
+namespace quillora::fltk_ui {
 
 void setup_fonts() {
   // FLTK 1.3 has no glyph fallback: every font we draw with is a CJK face.
@@ -13,4 +13,4 @@ void setup_fonts() {
   Fl::set_font(CJK_FONT, name.c_str());
 }
 
-}  // namespace fltk_ui
+}  // namespace quillora::fltk_ui

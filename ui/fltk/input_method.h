@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace quillora {
+
 // Whether X modifiers such as XMODIFIERS="@im=fcitx" name an input method
 // server. Without one ("", "@im=none", "@im=local", or no @im at all) Xlib
 // would open its own input method, which only composes accents and dead keys.
@@ -13,3 +15,5 @@ inline bool names_input_method_server(std::string_view modifiers) {
   name = name.substr(0, name.find('@'));  // up to the next modifier
   return !name.empty() && name != "none" && name != "local";
 }
+
+}  // namespace quillora

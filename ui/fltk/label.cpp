@@ -6,7 +6,7 @@
 #include "text/codepage.h"
 #include "ui/fltk/widgets.h"
 
-namespace fltk_ui {
+namespace quillora::fltk_ui {
 
 Label::~Label() {
   if (offscreen_) fl_delete_offscreen(offscreen_);
@@ -134,4 +134,4 @@ void Label::draw_lines(int top, int bottom) const {
   }
 }
 
-}  // namespace fltk_ui
+}  // namespace quillora::fltk_ui

@@ -5,7 +5,7 @@
 
 #include "ui/fltk/widgets.h"
 
-namespace fltk_ui {
+namespace quillora::fltk_ui {
 
 MainWindow::MainWindow(int w, int h, const char* title) : Fl_Window(w, h, title) {
   callback([](Fl_Widget*, void*) { model().close(); });  // close button, Alt+F4
@@ -89,4 +89,4 @@ Scale desktop_scale() {
   return {};
 }
 
-}  // namespace fltk_ui
+}  // namespace quillora::fltk_ui

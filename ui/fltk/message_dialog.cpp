@@ -9,7 +9,7 @@
 #include "ui/fltk/caption_font.h"
 #include "ui/fltk/widgets.h"
 
-namespace fltk_ui {
+namespace quillora::fltk_ui {
 
 namespace {
 
@@ -88,4 +88,4 @@ void MessageDialog::add_buttons(int type, int width, int height) {
   }
 }
 
-}  // namespace fltk_ui
+}  // namespace quillora::fltk_ui

@@ -7,7 +7,7 @@
 #include "ui/fltk/widgets.h"
 #include "ui/picture.h"
 
-namespace fltk_ui {
+namespace quillora::fltk_ui {
 
 PictureBox::~PictureBox() {
   if (picture_) fl_delete_offscreen(picture_);
@@ -70,4 +70,4 @@ void PictureBox::make_picture() {
   fl_end_offscreen();
 }
 
-}  // namespace fltk_ui
+}  // namespace quillora::fltk_ui

@@ -25,7 +25,7 @@
 #include "ui/toolkit.h"
 #include "ui/window_model.h"
 
-namespace fltk_ui {
+namespace quillora::fltk_ui {
 
 constexpr Fl_Font CJK_FONT = FL_FREE_FONT;
 
@@ -210,4 +210,4 @@ class AccessibleWindow final : public a11y::Host {
 // A key as a reader's key listeners get it, from the X event being handled.
 a11y::KeyEvent key_event_now(bool press);
 
-}  // namespace fltk_ui
+}  // namespace quillora::fltk_ui

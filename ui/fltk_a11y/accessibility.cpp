@@ -12,7 +12,7 @@
 #define QUILLORA_MODULE_DIR "../lib/quillora"
 #endif
 
-namespace a11y {
+namespace quillora::a11y {
 
 namespace {
 
@@ -70,4 +70,4 @@ void Accessibility::load_reader_module() {
   if (begin != nullptr) listener_ = begin(ABI_VERSION, host_);
 }
 
-}  // namespace a11y
+}  // namespace quillora::a11y

@@ -5,7 +5,7 @@
 // The backend tells what changed; each call is a no-op while that is off.
 #include "ui/fltk_a11y/accessible.h"
 
-namespace a11y {
+namespace quillora::a11y {
 
 class Accessibility {
  public:
@@ -43,4 +43,4 @@ class Accessibility {
 // only addresses to connect to, never one that launches a bus.
 bool bus_address_usable(const char* address);
 
-}  // namespace a11y
+}  // namespace quillora::a11y

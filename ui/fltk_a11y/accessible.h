@@ -9,7 +9,7 @@
 
 #include "ui/accessible_role.h"
 
-namespace a11y {
+namespace quillora::a11y {
 
 inline constexpr int ABI_VERSION = 1;
 inline constexpr const char* ATK_MODULE_FILE = "a11y-atk.so";
@@ -94,4 +94,4 @@ using AtkStart = Listener* (*)(int abi_version, Host* host);
 // accessibility; false when it cannot watch (no usable session bus).
 using StatusWatch = bool (*)(int abi_version, void (*wanted)(void* data), void* data);
 
-}  // namespace a11y
+}  // namespace quillora::a11y

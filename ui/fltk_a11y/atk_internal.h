@@ -8,7 +8,7 @@
 
 #include "ui/fltk_a11y/accessible.h"
 
-namespace atk_module {
+namespace quillora::atk_module {
 
 enum class Kind { application, frame, control, dialog, dialog_text, dialog_button };
 
@@ -54,4 +54,4 @@ std::string valid(std::string s);
 // Runs a reader's request after the current D-Bus call is answered.
 void later(void (*action)(int), int argument);
 
-}  // namespace atk_module
+}  // namespace quillora::atk_module

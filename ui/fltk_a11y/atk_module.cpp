@@ -10,7 +10,7 @@
 #include "ui/fltk_a11y/atk_internal.h"
 #include "ui/fltk_a11y/glib_loop.h"
 
-namespace atk_module {
+namespace quillora::atk_module {
 
 namespace {
 
@@ -232,10 +232,12 @@ Tree& tree() {
   return t;
 }
 
-}  // namespace atk_module
+}  // namespace quillora::atk_module
 
-extern "C" __attribute__((visibility("default"))) a11y::Listener* quillora_atk_start(int abi_version, a11y::Host* host) {
-  using namespace atk_module;
+extern "C" __attribute__((visibility("default"))) quillora::a11y::Listener* quillora_atk_start(int abi_version,
+                                                                                  quillora::a11y::Host* host) {
+  using namespace quillora;
+  using namespace quillora::atk_module;
   if (abi_version != a11y::ABI_VERSION || host == nullptr || g_bridge != nullptr) return nullptr;
   if (g_get_prgname() == nullptr) g_set_prgname("quillora");
   install_util();

@@ -6,7 +6,7 @@
 
 #include "ui/fltk_a11y/atk_internal.h"
 
-namespace atk_module {
+namespace quillora::atk_module {
 
 namespace {
 
@@ -453,4 +453,4 @@ void later(void (*action)(int), int argument) {
   }, new std::pair<void (*)(int), int>(action, argument));
 }
 
-}  // namespace atk_module
+}  // namespace quillora::atk_module

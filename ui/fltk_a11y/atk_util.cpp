@@ -5,7 +5,7 @@
 
 #include "ui/fltk_a11y/atk_internal.h"
 
-namespace atk_module {
+namespace quillora::atk_module {
 
 namespace {
 
@@ -101,4 +101,4 @@ bool key_listeners_take(const a11y::KeyEvent& key) {
   return taken;
 }
 
-}  // namespace atk_module
+}  // namespace quillora::atk_module

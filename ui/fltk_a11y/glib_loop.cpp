@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace glib_loop {
+namespace quillora::glib_loop {
 
 namespace {
 
@@ -76,4 +76,4 @@ void poke() {
   Fl::add_timeout(0.0, run);
 }
 
-}  // namespace glib_loop
+}  // namespace quillora::glib_loop

@@ -173,7 +173,7 @@ void dispatch_status(DBusConnection*, DBusDispatchStatus status, void*) {
 
 extern "C" __attribute__((visibility("default"))) bool quillora_status_watch(int abi_version, void (*wanted)(void*),
                                                                             void* data) {
-  if (abi_version != a11y::ABI_VERSION || g_watcher.bus != nullptr) return false;
+  if (abi_version != quillora::a11y::ABI_VERSION || g_watcher.bus != nullptr) return false;
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
   if (address == nullptr) return false;
   DBusError error;

@@ -8,6 +8,8 @@
 #include "text/codepage.h"
 #include "ui/toolkit.h"
 
+namespace quillora {
+
 namespace {
 
 HeadlessBackend* g_clock_owner = nullptr;
@@ -211,3 +213,5 @@ void HeadlessBackend::key(const std::string& name) {
     error("unknown key " + name);
   }
 }
+
+}  // namespace quillora

@@ -9,6 +9,8 @@
 #include "datetime/datetime.h"
 #include "ui/window_model.h"
 
+namespace quillora {
+
 class HeadlessBackend : public Backend {
  public:
   // Commands come from in, answers go to out; both UTF-8.
@@ -67,3 +69,5 @@ class HeadlessBackend : public Backend {
 
 // Text as the driver prints it: UTF-8 with CR and LF written as \r and \n.
 std::string printable(std::string_view cp936);
+
+}  // namespace quillora

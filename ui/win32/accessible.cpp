@@ -8,6 +8,8 @@
 #include "ui/accessible_facts.h"
 #include "ui/win32/backend_internal.h"
 
+namespace quillora {
+
 namespace {
 
 // oleacc and COM are loaded at the first question of a reader.
@@ -202,3 +204,5 @@ void make_accessible(HWND hwnd, const AccessibleControl& control) {
   auto* kept = new AccessibleControl(control);
   if (!SetWindowSubclass(hwnd, accessible_subclass, 0, reinterpret_cast<DWORD_PTR>(kept))) delete kept;
 }
+
+}  // namespace quillora

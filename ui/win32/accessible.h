@@ -11,6 +11,8 @@
 
 #include "ui/design.h"
 
+namespace quillora {
+
 struct AccessibleControl {
   const ControlDesign* design;  // outlives the window
   HWND prompt;  // an edit box's prompt, whose text is its name; or nullptr
@@ -18,3 +20,5 @@ struct AccessibleControl {
 
 // Makes the control window answer WM_GETOBJECT as this control.
 void make_accessible(HWND hwnd, const AccessibleControl& control);
+
+}  // namespace quillora

@@ -9,6 +9,8 @@
 #include "text/codepage.h"
 #include "ui/design.h"
 
+namespace quillora {
+
 // Short names for the conversions the backend makes at every call: code page
 // 936 to UTF-16 and back, whatever the system's code page; UTF-16 to UTF-8 for the logs.
 inline std::wstring wide(std::string_view cp936) { return utf16_from_cp936(cp936); }
@@ -34,3 +36,5 @@ F system_function(const wchar_t* module, const char* name) {
 inline constexpr wchar_t WINDOW_CLASS_PICTURE[] = L"QuilloraPicture";
 inline constexpr UINT_PTR TIMER_BASE = 100;  // timer id + this = the window's timer
 inline constexpr DWORD WINDOW_STYLE = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+
+}  // namespace quillora

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+namespace quillora {
+
 namespace {
 
 int CALLBACK note_face(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM found) {
@@ -55,3 +57,5 @@ HFONT ensure_chinese(HFONT font, const std::wstring& face) {
   if (GetObjectType(font) == OBJ_FONT && font != GetStockObject(DEFAULT_GUI_FONT)) DeleteObject(font);
   return CreateFontIndirectW(&lf);
 }
+
+}  // namespace quillora

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace quillora {
+
 // Faces in order of preference: SimSun is the face the design was made with
 // (12-pixel Latin, 24-pixel lines at 24 pixels); the next two have half-width
 // Latin as well; the last ones at least draw Chinese.
@@ -23,3 +25,5 @@ HFONT ensure_chinese(HFONT font, const std::wstring& face);
 
 // Whether a face of this name is installed with the GB2312 character set.
 bool chinese_face_installed(const wchar_t* face);
+
+}  // namespace quillora

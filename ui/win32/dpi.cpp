@@ -2,6 +2,8 @@
 
 #include "ui/win32/backend_internal.h"
 
+namespace quillora {
+
 namespace {
 
 // shcore's values: PROCESS_PER_MONITOR_DPI_AWARE, MDT_EFFECTIVE_DPI.
@@ -70,3 +72,5 @@ SIZE outer_size(int client_width, int client_height, DWORD style, DWORD ex_style
   if (adjust == nullptr || !adjust(&r, style, FALSE, ex_style, dpi)) AdjustWindowRectEx(&r, style, FALSE, ex_style);
   return {r.right - r.left, r.bottom - r.top};
 }
+
+}  // namespace quillora

@@ -3,6 +3,8 @@
 #include "ui/win32/backend_internal.h"
 #include "ui/win32/win32_backend.h"
 
+namespace quillora {
+
 // What the model lets in over the edit box's selection (the box's positions
 // are UTF-16 units, the model's code page 936 byte offsets).
 std::string Win32Backend::change_over_selection(int id, HWND edit, std::string_view cp936, bool pasted) const {
@@ -57,3 +59,5 @@ void Win32Backend::set_edit_font(int id, HWND edit) {
   if (const auto it = fonts_.edit.find(id); it != fonts_.edit.end()) DeleteObject(it->second);
   fonts_.edit[id] = font;
 }
+
+}  // namespace quillora

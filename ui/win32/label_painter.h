@@ -12,6 +12,8 @@
 
 #include "ui/caption_layout.h"
 
+namespace quillora {
+
 class LabelPainter {
  public:
   struct Look {
@@ -53,3 +55,5 @@ class LabelPainter {
   std::map<int, Buffer> buffers_;
   std::map<int, std::vector<CaptionLine>> lines_;
 };
+
+}  // namespace quillora

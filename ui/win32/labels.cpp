@@ -4,6 +4,8 @@
 #include "ui/win32/backend_internal.h"
 #include "ui/win32/win32_backend.h"
 
+namespace quillora {
+
 // Wrapped captions are laid out one character height per line, whatever the
 // face's own line height.
 void LabelPainter::paint(HWND hwnd, int id, const Look& look, std::wstring_view text) {
@@ -172,3 +174,5 @@ void Win32Backend::set_text(int id, HWND h, const std::wstring& text) {
   SetWindowTextW(h, text.c_str());
   if (band.bottom > band.top) InvalidateRect(h, &band, FALSE);
 }
+
+}  // namespace quillora

@@ -1,6 +1,8 @@
 #include "ui/win32/backend_internal.h"
 #include "ui/win32/win32_backend.h"
 
+namespace quillora {
+
 // The picture drawn for this scale or the next larger one, blended and turned
 // into the DIB's BGRA order once, not on every paint.
 void Win32Backend::make_picture(int id) {
@@ -50,3 +52,5 @@ LRESULT Win32Backend::picture_message(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     default: return DefWindowProcW(hwnd, msg, wp, lp);
   }
 }
+
+}  // namespace quillora

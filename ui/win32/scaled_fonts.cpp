@@ -8,6 +8,8 @@
 #include "ui/win32/dpi.h"
 #include "ui/win32/win32_backend.h"
 
+namespace quillora {
+
 // Height -24 (scaled): 24-pixel characters; an empty face name lets the system
 // choose, which on a Chinese Windows is SimSun. Where the system's choice
 // cannot draw Chinese, a Chinese face takes its place (the same for the GUI font).
@@ -118,3 +120,5 @@ void Win32Backend::apply_scale(UINT dpi, const RECT* suggested) {
   set_icons();
   RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
+
+}  // namespace quillora

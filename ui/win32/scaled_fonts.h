@@ -8,6 +8,8 @@
 
 #include "ui/scale.h"
 
+namespace quillora {
+
 struct ScaledFonts {
   HFONT big = nullptr;  // 24-pixel characters
   HFONT gui = nullptr;  // the system's GUI font at the design's size
@@ -19,3 +21,5 @@ ScaledFonts make_fonts(const Scale& scale, const std::wstring& face);
 void free_fonts(ScaledFonts& fonts);
 // The GUI font's face at a character height in device pixels (a new font).
 HFONT gui_font_at(HFONT gui, int char_height_px);
+
+}  // namespace quillora

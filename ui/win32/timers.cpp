@@ -1,6 +1,8 @@
 #include "ui/win32/backend_internal.h"
 #include "ui/win32/win32_backend.h"
 
+namespace quillora {
+
 // Each timer is aimed anew at every tick (ui/tick_phase.h), by setting it
 // again with the wait to its next aim. A periodic SetTimer would keep the
 // phase of the click and let it creep: its period is only as exact as the
@@ -35,3 +37,5 @@ void Win32Backend::tick_all_now() {
     model_->timer_tick(id);
   }
 }
+
+}  // namespace quillora

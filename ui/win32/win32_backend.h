@@ -16,6 +16,8 @@
 #include "ui/win32/scaled_fonts.h"
 #include "ui/window_model.h"
 
+namespace quillora {
+
 class Win32Backend final : public Backend {
  public:
   explicit Win32Backend(HINSTANCE instance);
@@ -90,3 +92,5 @@ class Win32Backend final : public Backend {
   WNDPROC edit_proc_ = nullptr;
   WNDPROC label_proc_ = nullptr;
 };
+
+}  // namespace quillora

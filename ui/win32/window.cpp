@@ -16,6 +16,8 @@
 #include "ui/win32/chinese_fonts.h"
 #include "ui/win32/dpi.h"
 
+namespace quillora {
+
 namespace {
 
 Win32Backend* g_backend = nullptr;
@@ -340,3 +342,5 @@ int Win32Backend::edge_height() { return system_metric(SM_CYEDGE, DESIGN_DPI); }
 void Win32Backend::show_fatal(std::string_view box_text, std::string_view caption) {
   MessageBoxW(nullptr, wide(box_text).c_str(), wide(caption).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
 }
+
+}  // namespace quillora
