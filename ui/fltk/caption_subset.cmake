@@ -27,6 +27,9 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/app/fonts
   COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/caption_font_subset.py ${QUILLORA_CAPTION_SOURCE_FONT}
           "Noto Sans Mono CJK SC" ${codepoints} ${QUILLORA_CAPTION_SUBSET} ${QUILLORA_CAPTION_SUBSET_FAMILY}
+  # fontconfig's cache of the folder, so that a program run from here does not
+  # read the face at every start to learn what it holds (not fatal: it then does).
+  COMMAND sh -c "fc-cache \"$1\" || true" sh ${PROJECT_BINARY_DIR}/app/fonts
   DEPENDS ${codepoints} ${PROJECT_SOURCE_DIR}/scripts/caption_font_subset.py ${QUILLORA_CAPTION_SOURCE_FONT}
   COMMENT "Cutting the caption face to code page 936" VERBATIM)
 add_custom_target(quillora_caption_subset ALL DEPENDS ${QUILLORA_CAPTION_SUBSET})
