@@ -38,6 +38,8 @@ def main():
     options.legacy_kern = True
     options.glyph_names = True
     options.drop_tables = []
+    # Baselines per script: no glyph numbers in it, so it stays as it is.
+    options.no_subset_tables = options.no_subset_tables + ["BASE"]
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=unicodes)
     subsetter.subset(font)
