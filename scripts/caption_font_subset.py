@@ -18,8 +18,10 @@ from fontTools.ttLib import TTCollection, TTFont
 
 def main():
     font_path, face, codepoints_path, out, family = sys.argv[1:6]
-    index = next(i for i, f in enumerate(TTCollection(font_path, lazy=True).fonts)
-                 if f["name"].getDebugName(1) == face)
+    index = next((i for i, f in enumerate(TTCollection(font_path, lazy=True).fonts)
+                  if f["name"].getDebugName(1) == face), None)
+    if index is None:
+        sys.exit(f"caption_font_subset.py: no face {face!r} in {font_path}")
     with open(codepoints_path, encoding="ascii") as f:
         unicodes = [int(line.strip()[2:], 16) for line in f if line.strip()]
     # The face's own timestamps are kept: the same input gives the same file.
