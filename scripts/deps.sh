@@ -26,7 +26,7 @@ RELEASE_NAMES='
 '
 
 declare -A GROUP=(
-  [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev @fltk-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig libicu-dev libatk1.0-dev libatk-bridge2.0-dev libdbus-1-dev"
+  [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev @fltk-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig python3-fonttools libicu-dev libatk1.0-dev libatk-bridge2.0-dev libdbus-1-dev"
   # The web page's server alone (cmake -DQUILLORA_DESKTOP=OFF), as a site's server builds it.
   [server]="cmake make g++ pkg-config libicu-dev"
   [run]="xdg-utils @atk-bridge"

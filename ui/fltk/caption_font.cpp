@@ -1,6 +1,8 @@
 #include "ui/fltk/caption_font.h"
 
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -49,6 +51,20 @@ bool installed(const char* family, FcConfig* config) {
 }
 
 }  // namespace
+
+void add_program_fonts(FcConfig* config) {
+  if (!FcInit() || installed(CAPTION_SUBSET_FAMILY, config)) return;
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return;
+  std::string dir(path, static_cast<std::size_t>(n));
+  dir.resize(dir.rfind('/') + 1);
+  dir += "fonts";
+  struct stat folder;
+  if (stat(dir.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+    FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str()));
+  }
+}
 
 bool family_covers_chinese(const std::string& family, FcConfig* config) {
   return !family.empty() && installed(family.c_str(), config);

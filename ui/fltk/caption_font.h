@@ -10,9 +10,18 @@
 
 namespace quillora {
 
+// Noto Sans Mono CJK SC cut to the characters of code page 936 (built with the
+// program, ui/fltk/caption_subset.cmake): drawn the same, opened faster.
+inline constexpr const char* CAPTION_SUBSET_FAMILY = "Quillora Sans Mono CJK SC";
+
 // Faces in order of preference: monospaced CJK faces whose Latin characters
 // are half the character height wide, as the label widths assume.
-inline constexpr const char* PREFERRED_CAPTION_FAMILIES[] = {"Noto Sans Mono CJK SC", "AR PL UMing CN"};
+inline constexpr const char* PREFERRED_CAPTION_FAMILIES[] = {CAPTION_SUBSET_FAMILY, "Noto Sans Mono CJK SC",
+                                                             "AR PL UMing CN"};
+
+// A program run from the build tree finds the subset in the folder "fonts"
+// beside it; an installed one among the system's fonts, already cached.
+void add_program_fonts(FcConfig* config = nullptr);
 
 // The family to draw captions in: the first preferred family that is
 // installed, else whatever fontconfig matches for Simplified Chinese; empty
