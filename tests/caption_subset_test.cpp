@@ -13,6 +13,8 @@
 #include "tools/cp936_repertoire.h"
 #include "ui/fltk/caption_font.h"
 
+using namespace quillora;
+
 namespace {
 
 class CaptionSubset : public testing::Test {
@@ -72,7 +74,7 @@ FT_Library CaptionSubset::library = nullptr;
 FT_Face CaptionSubset::full = nullptr;
 FT_Face CaptionSubset::subset = nullptr;
 
-TEST_F(CaptionSubset, IsItsOwnFamily) { EXPECT_STREQ(subset->family_name, quillora::CAPTION_SUBSET_FAMILY); }
+TEST_F(CaptionSubset, IsItsOwnFamily) { EXPECT_STREQ(subset->family_name, CAPTION_SUBSET_FAMILY); }
 
 TEST_F(CaptionSubset, DrawsEveryCodePageCharacterTheFullFaceDraws) {
   const std::vector<char32_t> characters = cp936_repertoire();
