@@ -27,39 +27,16 @@ cpu_seconds=${3:-60}
 memory_seconds=${4:-600}
 source tests/x11/lib.sh
 
-# Each X server's top-level windows are watched by xev, whose MapNotify lines
-# the starts wait for: nothing polls the server while the program starts.
-declare -A DISPLAY_OF XVFB_OF MAPS_FD
-servers=()
-for who in quillora xclock; do
-  start_x "${BENCH_SCREEN:-1366x768}"
-  DISPLAY_OF[$who]=$DISPLAY
-  XVFB_OF[$who]=$XVFB_PID
-  servers+=("$XVFB_PID")
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  xev -root -event substructure >"$fifo" 2>/dev/null &
-  servers+=("$!")
-  exec {fd}<"$fifo"
-  rm -f "$fifo"
-  MAPS_FD[$who]=$fd
-done
+source bench/lib.sh
+for who in quillora xclock; do watched_server "$who" "${BENCH_SCREEN:-1366x768}"; done
 cleanup() { kill "${servers[@]}" 2>/dev/null; wait 2>/dev/null; }
 trap cleanup EXIT
 
-median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2fx", a / b}'; }
 cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }  # nanoseconds on the CPU
 name_of() { [[ $1 == quillora ]] && echo '^Quillora$' || echo '^xclock$'; }
 start_cmd() { [[ $1 == quillora ]] && echo "$program ${2:-}" || echo "xclock -update 1"; }
 
-wait_mapped() {  # wait_mapped WHO: xev's lines up to its next MapNotify (20 s at most each)
-  local line
-  while IFS= read -r -t 20 line <&"${MAPS_FD[$1]}"; do
-    [[ $line == MapNotify* ]] && return 0
-  done
-  return 1
-}
 
 # Milliseconds from start to the window being mapped, then VmHWM in kB, then
 # the CPU milliseconds of the program and of its X server from the start to

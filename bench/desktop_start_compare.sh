@@ -13,34 +13,12 @@ shift
 commands=("$@" "xclock -update 1")
 source tests/x11/lib.sh
 
-# As bench/desktop_bench.sh: each server's top-level windows watched by xev,
-# whose MapNotify lines the starts wait for.
-declare -A DISPLAY_OF MAPS_FD
-servers=()
-for i in "${!commands[@]}"; do
-  start_x 1366x768
-  DISPLAY_OF[$i]=$DISPLAY
-  servers+=("$XVFB_PID")
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  xev -root -event substructure >"$fifo" 2>/dev/null &
-  servers+=("$!")
-  exec {fd}<"$fifo"
-  rm -f "$fifo"
-  MAPS_FD[$i]=$fd
-done
+source bench/lib.sh
+for i in "${!commands[@]}"; do watched_server "$i"; done
 work=$(mktemp -d)
 cleanup() { kill "${servers[@]}" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 
-median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
-wait_mapped() {
-  local line
-  while IFS= read -r -t 20 line <&"${MAPS_FD[$1]}"; do
-    [[ $line == MapNotify* ]] && return 0
-  done
-  return 1
-}
 start_once() {  # start_once INDEX: "ms kB cpu-ms"
   local i=$1 t0 t1 pid
   export DISPLAY=${DISPLAY_OF[$i]}
