@@ -33,5 +33,7 @@ add_custom_command(
   DEPENDS ${codepoints} ${PROJECT_SOURCE_DIR}/scripts/caption_font_subset.py ${QUILLORA_CAPTION_SOURCE_FONT}
   COMMENT "Cutting the caption face to code page 936" VERBATIM)
 add_custom_target(quillora_caption_subset ALL DEPENDS ${QUILLORA_CAPTION_SUBSET})
+# Whatever builds the program (the run and package commands build only it) cuts the face too.
+add_dependencies(quillora_fltk quillora_caption_subset)
 install(FILES ${QUILLORA_CAPTION_SUBSET} DESTINATION ${CMAKE_INSTALL_DATADIR}/fonts/opentype/quillora
         COMPONENT desktop)
