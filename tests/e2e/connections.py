@@ -3,7 +3,7 @@
 
 slow: N clients send a request's header a byte a second (over TLS when
       --tls), for --seconds; prints how many the server closed, and after
-      how long at most.
+      how long at most, counted from the start of each one's connection.
 hold: N clients send a request all but its last line end, then, once all
       are connected, the rest at once; each waits up to --seconds for the
       status line. Prints one "STATUS COUNT" line per outcome ("none" for no
@@ -38,7 +38,13 @@ def request(args):
 
 
 def slow(args):
-    clients = [connect(args, i) for i in range(args.count)]
+    # Each client's time counts from the start of its own connection: nginx
+    # 1.25 and later time the header from the accept, TLS handshake included,
+    # older ones from the handshake's end, and 200 handshakes take seconds.
+    began, clients = [], []
+    for i in range(args.count):
+        began.append(time.monotonic())
+        clients.append(connect(args, i))
     text = request(args)
     closed_after = {}
     start = time.monotonic()
@@ -50,11 +56,11 @@ def slow(args):
             try:
                 sock.send(text[sent % (len(text) - 2):][:1])
                 if sock.recv(4096) == b"":
-                    closed_after[i] = time.monotonic() - start
+                    closed_after[i] = time.monotonic() - began[i]
             except (BlockingIOError, ssl.SSLWantReadError):
                 pass
             except OSError:
-                closed_after[i] = time.monotonic() - start
+                closed_after[i] = time.monotonic() - began[i]
         sent += 1
         time.sleep(1)
     print(f"closed {len(closed_after)} of {len(clients)} latest {max(closed_after.values(), default=0):.0f}")
