@@ -177,8 +177,9 @@ for f in ./usr/bin/quillora ./usr/share/applications/$id.desktop ./usr/share/met
   check "the package holds $f" grep -qxF "$f" "$work/contents.txt"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for dep in fonts-noto-cjk xdg-utils "libfltk1\.[34]" libpng16-16 libc6 libatk-bridge2.0-0; do
-  check "Depends names $dep" grep -q "\b$dep\b" <<<"$depends"
+# Debian 13 names the libraries whose ABI changed with 64-bit time "...t64".
+for dep in fonts-noto-cjk xdg-utils "libfltk1\.[34]" "libpng16-16(t64)?" libc6 "libatk-bridge2\.0-0(t64)?"; do
+  check "Depends names $dep" grep -qE "(^|[ ,])$dep([ ,]|$)" <<<"$depends"
 done
 lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1
 check "lintian finds no error" eq "$?" 0
@@ -213,8 +214,10 @@ for f in bin/quillora-future lib/systemd/system/quillora-future@.service \
 done
 check "... and nothing of the desktop program" test ! -e "$work/prefix-future/bin/quillora"
 depends=$(dpkg-deb -f "$fdeb" Depends)
-for dep in libicu72 libc6; do
-  check "quillora-future Depends names $dep" grep -q "\b$dep\b" <<<"$depends"
+# The ICU the package was built with (libicu72 on Debian 12, libicu76 on 13): libicu-dev's.
+icu=$(dpkg-query -W -f='${Depends}' libicu-dev 2>/dev/null | grep -oE '\blibicu[0-9]+\b' | head -n 1)
+for dep in "${icu:-libicu[0-9]+}" libc6; do
+  check "quillora-future Depends names $dep" grep -qE "(^|[ ,])$dep([ ,]|$)" <<<"$depends"
 done
 lintian --fail-on error "$fdeb" >"$work/lintian-future.txt" 2>&1
 check "lintian finds no error in quillora-future" eq "$?" 0
