@@ -10,7 +10,8 @@ source scripts/release-lib.sh  # the release time and umask, SHA256SUMS, signing
 build=${QUILLORA_BUILD_DIR:-build}
 scripts/deps.sh build run package
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target quillora quillora_docs quillora-future quillora_future_docs
+cmake --build "$build" -j"$(nproc)" --target quillora quillora_caption_subset quillora_docs quillora-future \
+  quillora_future_docs
 rm -rf "$build/package"
 (cd "$build" && cpack -G DEB -B "$PWD/package" >/dev/null)
 mkdir -p dist

@@ -56,9 +56,11 @@ in_folder() {  # in_folder DIR NAME COMMAND...
 
 # --- What each command promises, checked in a given folder.
 
+# A user's first command: in a fresh copy it builds the program, and the window
+# must still come within 45 s (the packages installed already).
 run_command() {  # run_command DIR TAG: opens the window (its first run builds it)
   cd "$1"
-  window_timeout=900 check_window_then_esc "$2: run command" bash scripts/run.sh
+  window_timeout=45 check_window_then_esc "$2: run command" bash scripts/run.sh
   cd - >/dev/null
 }
 

@@ -14,6 +14,7 @@ execute_process(COMMAND /usr/bin/python3 -c "import fontTools.subset" RESULT_VAR
 if(no_fonttools OR NOT EXISTS ${QUILLORA_CAPTION_SOURCE_FONT})
   message(STATUS "Caption subset not made (python3-fonttools or ${QUILLORA_CAPTION_SOURCE_FONT} missing): "
                  "the program draws captions in the full face")
+  add_custom_target(quillora_caption_subset)  # so that the package command may always name it
   return()
 endif()
 add_executable(cp936_characters ${PROJECT_SOURCE_DIR}/tools/cp936_characters.cpp)
@@ -33,7 +34,8 @@ add_custom_command(
   DEPENDS ${codepoints} ${PROJECT_SOURCE_DIR}/scripts/caption_font_subset.py ${QUILLORA_CAPTION_SOURCE_FONT}
   COMMENT "Cutting the caption face to code page 936" VERBATIM)
 add_custom_target(quillora_caption_subset ALL DEPENDS ${QUILLORA_CAPTION_SUBSET})
-# Whatever builds the program (the run and package commands build only it) cuts the face too.
-add_dependencies(quillora_fltk quillora_caption_subset)
+# Not a dependency of the program: cutting takes half a minute, which the run
+# command's first build does not wait for (the program then uses the full
+# face). The package command names this target itself.
 install(FILES ${QUILLORA_CAPTION_SUBSET} DESTINATION ${CMAKE_INSTALL_DATADIR}/fonts/opentype/quillora
         COMPONENT desktop)
