@@ -25,13 +25,20 @@ void enter_program_folder() {
   dir.resize(dir.find_last_of(L"\\/") + 1);
   SetCurrentDirectoryW(dir.c_str());
 #else
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return;
-  std::string dir(path, static_cast<std::size_t>(n));
-  dir.resize(dir.rfind('/') + 1);
-  if (chdir(dir.c_str()) != 0) return;
+  const std::string dir = program_folder();
+  if (dir.empty() || chdir(dir.c_str()) != 0) return;
 #endif
 }
+
+#ifndef _WIN32
+std::string program_folder() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  std::string dir(path, static_cast<std::size_t>(n));
+  dir.resize(dir.rfind('/') + 1);
+  return dir;
+}
+#endif
 
 }  // namespace quillora

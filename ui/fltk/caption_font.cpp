@@ -2,9 +2,10 @@
 
 #include <strings.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <memory>
+
+#include "ui/program_folder.h"
 
 namespace quillora {
 
@@ -53,15 +54,13 @@ bool installed(const char* family, FcConfig* config) {
 }  // namespace
 
 void add_program_fonts(FcConfig* config) {
-  if (!FcInit() || installed(CAPTION_SUBSET_FAMILY, config)) return;
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return;
-  std::string dir(path, static_cast<std::size_t>(n));
-  dir.resize(dir.rfind('/') + 1);
-  dir += "fonts";
-  struct stat folder;
-  if (stat(dir.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+  // Only a build tree has the folder: an installed program looks no further
+  // than one stat, and asks fontconfig nothing before choosing its family.
+  const std::string folder = program_folder();
+  if (folder.empty()) return;
+  const std::string dir = folder + "fonts";
+  struct stat found;
+  if (stat(dir.c_str(), &found) == 0 && S_ISDIR(found.st_mode) && FcInit()) {
     FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str()));
   }
 }

@@ -1,12 +1,13 @@
 #include "ui/fltk_a11y/accessibility.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "ui/program_folder.h"
 
 #ifndef QUILLORA_MODULE_DIR
 #define QUILLORA_MODULE_DIR "../lib/quillora"
@@ -19,11 +20,8 @@ namespace {
 // The modules' folder, relative to the program file: the same in the build
 // tree and wherever the program is installed.
 std::string module_path(const char* file) {
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return {};
-  std::string dir(exe, static_cast<std::size_t>(n));
-  dir.resize(dir.rfind('/') + 1);
+  const std::string dir = program_folder();
+  if (dir.empty()) return {};
   return dir + QUILLORA_MODULE_DIR + "/" + file;
 }
 
