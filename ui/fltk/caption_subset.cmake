@@ -36,6 +36,7 @@ add_custom_command(
 add_custom_target(quillora_caption_subset ALL DEPENDS ${QUILLORA_CAPTION_SUBSET})
 # Not a dependency of the program: cutting takes half a minute, which the run
 # command's first build does not wait for (the program then uses the full
-# face). The package command names this target itself.
+# face). The package command names this target itself; an install after the
+# run command alone installs the rest, and the program draws in the full face.
 install(FILES ${QUILLORA_CAPTION_SUBSET} DESTINATION ${CMAKE_INSTALL_DATADIR}/fonts/opentype/quillora
-        COMPONENT desktop)
+        COMPONENT desktop OPTIONAL)
