@@ -71,6 +71,9 @@ std::optional<DateTime> datetime_from_fields(std::uint16_t year, std::uint16_t m
                                              std::uint16_t second) noexcept;
 // Fails outside DATETIME_MIN..DATETIME_MAX; rounds to the nearest second.
 std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept;
+// datetime_to_fields(value)->day_of_week alone, for a value in range: the week
+// count asks it often and needs no other field.
+std::int32_t datetime_day_of_week(DateTime value) noexcept;
 DateTime clamp_datetime(double x) noexcept;
 // Grows steadily with the instant, so differences and order are those of time.
 double linear_days(DateTime v) noexcept;

@@ -12,11 +12,14 @@ double truncated_count(double span_days, double per_day) noexcept {
   return static_cast<double>(static_cast<std::int64_t>(span_days * per_day + HALF_SECOND));
 }
 
-double weeks(double la, double lb, const CalendarFields& a, const CalendarFields& b) noexcept {
+// Whole weeks, one more when the later weekday comes before the earlier one's.
+// Only the weekdays are read: the page asks this for every row of a life.
+double weeks(double la, double lb, DateTime a, DateTime b) noexcept {
   const auto whole_days = static_cast<std::int32_t>(la - lb);
   const std::int32_t w = whole_days / 7;
-  if (la > lb && a.day_of_week < b.day_of_week) return w + 1;
-  if (la < lb && b.day_of_week < a.day_of_week) return w - 1;
+  const std::int32_t wa = datetime_day_of_week(a), wb = datetime_day_of_week(b);
+  if (la > lb && wa < wb) return w + 1;
+  if (la < lb && wb < wa) return w - 1;
   return w;
 }
 
@@ -40,12 +43,12 @@ double time_interval(DateTime a, DateTime b, std::int32_t unit) noexcept {
       default: return truncated_count(span, 86400.0);
     }
   }
+  if (unit == UNIT_WEEK) return weeks(la, lb, a, b);
   const CalendarFields fa = *datetime_to_fields(a);
   const CalendarFields fb = *datetime_to_fields(b);
   switch (unit) {
     case UNIT_YEAR: return fa.year - fb.year;
     case UNIT_QUARTER: return 4 * (fa.year - fb.year) + (fa.month - 1) / 3 - (fb.month - 1) / 3;
-    case UNIT_MONTH: return 12 * (fa.year - fb.year) + fa.month - fb.month;
-    default: return weeks(la, lb, fa, fb);
+    default: return 12 * (fa.year - fb.year) + fa.month - fb.month;
   }
 }

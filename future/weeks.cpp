@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <optional>
 
 #include "app/rules/report.h"
@@ -11,10 +10,8 @@ namespace quillora {
 
 namespace {
 
-constexpr std::size_t WEEK_LINE = 2;  // 报告单位's 周
-
 std::int64_t weeks_at(DateTime birth, DateTime at) {
-  return static_cast<std::int64_t>(报告单项(birth, at, WEEK_LINE));
+  return static_cast<std::int64_t>(报告单项(birth, at, 周行));
 }
 
 // Picture units: a cell is 10 across, the grid starts right of the age labels.
@@ -31,8 +28,17 @@ void append_number(std::string& out, std::int64_t n) {
   out.append(digits, end);
 }
 
+// 4696 -> "4,696"
+void append_grouped(std::string& out, std::int64_t n) {
+  char digits[24];
+  const auto size = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (i > 0 && (size - i) % 3 == 0 && digits[i - 1] != '-') out += ',';
+    out += digits[i];
+  }
+}
+
 // "M40 10h530v10h-530z": the cells [from, to) of one row as one rectangle.
-// Some two hundred of these a page: written without a format string.
 void append_row_rect(std::string& out, std::int64_t row, std::int64_t from, std::int64_t to) {
   const std::int64_t width = (to - from) * CELL;
   out += 'M';
@@ -46,6 +52,27 @@ void append_row_rect(std::string& out, std::int64_t row, std::int64_t from, std:
   out += 'z';
 }
 
+// The rows' cells before the lived count, or from it on, as one <path>;
+// nothing when there are none.
+void append_part_path(std::string& out, const LifeInWeeks& w, std::int64_t lived, bool ahead) {
+  const std::size_t opened = out.size();
+  out += ahead ? "<path class=\"weeks-ahead\" fill=\"url(#week-ahead)\" d=\""
+               : "<path class=\"weeks-lived\" fill=\"url(#week-lived)\" d=\"";
+  const std::size_t empty = out.size();
+  for (std::int64_t row = 0; row < LIFE_YEARS; ++row) {
+    const std::int64_t begin = w.row_start[static_cast<std::size_t>(row)];
+    const std::int64_t end = w.row_start[static_cast<std::size_t>(row) + 1];
+    const std::int64_t split = std::clamp(lived, begin, end);
+    if (!ahead && split > begin) append_row_rect(out, row, 0, split - begin);
+    if (ahead && end > split) append_row_rect(out, row, split - begin, end - begin);
+  }
+  if (out.size() == empty) {
+    out.resize(opened);
+  } else {
+    out += "\"/>\n";
+  }
+}
+
 // Row and column of a cell.
 std::pair<std::int64_t, std::int64_t> place(const LifeInWeeks& w, std::int64_t cell) {
   const auto next = std::upper_bound(w.row_start.begin(), w.row_start.end(), cell);
@@ -53,15 +80,34 @@ std::pair<std::int64_t, std::int64_t> place(const LifeInWeeks& w, std::int64_t c
   return {row, cell - w.row_start[static_cast<std::size_t>(row)]};
 }
 
-// 4696 -> "4,696"
-std::string grouped(std::int64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') out += ',';
-    out += digits[i];
+// Row n starts at the week cell of the n-th birthday. The birthday by the age
+// line's rule (29 February falls on 1 March in a common year) is the same day
+// and time in every year of a kind: asked of the rule once for a leap year and
+// once for a common one, then reused.
+void fill_rows(LifeInWeeks& w, const BirthInput& in) {
+  const DateTime birth = in.birth.value();
+  const std::int32_t birth_year = datetime_year(birth);
+  std::optional<CalendarFields> in_kind[2];  // [0] common year, [1] leap year
+  for (std::int32_t year = birth_year + 1; year <= birth_year + 8 && year <= 9999; ++year) {
+    const bool leap = is_leap_year(year);
+    if (in_kind[leap]) continue;
+    const auto january = datetime_from_fields(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0);
+    if (january) in_kind[leap] = datetime_to_fields(今年生日(in.box, *january));
   }
-  return out;
+  w.row_start[0] = 0;
+  for (std::int32_t age = 1; age <= LIFE_YEARS; ++age) {
+    const std::int32_t year = birth_year + age;
+    const auto& f = in_kind[year <= 9999 && is_leap_year(year)];
+    const auto birthday =
+        f && year <= 9999 ? datetime_from_fields(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(f->month),
+                                                 static_cast<std::uint16_t>(f->day), static_cast<std::uint16_t>(f->hour),
+                                                 static_cast<std::uint16_t>(f->minute), static_cast<std::uint16_t>(f->second))
+                          : std::nullopt;
+    const std::int64_t before = w.row_start[static_cast<std::size_t>(age) - 1];
+    std::int64_t start = before + 52;
+    if (birthday) start = std::max(weeks_at(birth, *birthday), before + 1);
+    w.row_start[static_cast<std::size_t>(age)] = start;
+  }
 }
 
 }  // namespace
@@ -73,41 +119,9 @@ std::int64_t week_cell(DateTime birth, std::int64_t second) {
 LifeInWeeks life_in_weeks(const BirthInput& in, DateTime present, const std::vector<std::int64_t>& milestone_seconds) {
   LifeInWeeks w;
   const DateTime birth = in.birth.value();
-  const std::int32_t birth_year = datetime_year(birth);
-  // The rows depend on the birth alone, and the page's script asks for the
-  // same birth again at the visitor's clock: the last birth's rows are kept.
-  thread_local std::string rows_box;
-  thread_local std::vector<std::int64_t> rows;
-  if (rows.empty() || rows_box != in.box) {
-    rows.clear();
-    rows.reserve(LIFE_YEARS + 1);
-    rows.push_back(0);
-    // The birthday by the age line's rule (29 February falls on 1 March in a
-    // common year) is the same day and time in every year of a kind: asked of
-    // the rule once for a leap year and once for a common one, then reused.
-    std::optional<CalendarFields> in_kind[2];  // [0] common year, [1] leap year
-    for (std::int32_t year = birth_year + 1; year <= birth_year + 8 && year <= 9999; ++year) {
-      const bool leap = is_leap_year(year);
-      if (in_kind[leap]) continue;
-      const auto january = datetime_from_fields(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0);
-      if (january) in_kind[leap] = datetime_to_fields(今年生日(in.box, *january));
-    }
-    for (std::int32_t age = 1; age <= LIFE_YEARS; ++age) {
-      const std::int32_t year = birth_year + age;
-      const auto& f = in_kind[year <= 9999 && is_leap_year(year)];
-      const auto birthday =
-          f && year <= 9999 ? datetime_from_fields(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(f->month),
-                                                   static_cast<std::uint16_t>(f->day), static_cast<std::uint16_t>(f->hour),
-                                                   static_cast<std::uint16_t>(f->minute), static_cast<std::uint16_t>(f->second))
-                            : std::nullopt;
-      std::int64_t start = rows.back() + 52;
-      if (birthday) start = std::max(weeks_at(birth, *birthday), rows.back() + 1);
-      rows.push_back(start);
-    }
-    rows_box = in.box;
-  }
-  w.row_start = rows;
+  fill_rows(w, in);
   w.lived = present >= birth ? std::max<std::int64_t>(0, weeks_at(birth, present)) : 0;
+  w.marked.reserve(milestone_seconds.size());
   for (const std::int64_t s : milestone_seconds) {
     const std::int64_t cell = week_cell(birth, s);
     if (cell >= 0 && cell < w.total()) w.marked.push_back(cell);
@@ -120,69 +134,80 @@ LifeInWeeks life_in_weeks(const BirthInput& in, DateTime present, const std::vec
 void append_weeks_figure(std::string& out, const LifeInWeeks& w) {
   const std::int64_t total = w.total();
   const std::int64_t lived = std::min(w.lived, total);
-  const int width = LEFT + COLUMNS * CELL + 2;
-  const int height = TOP + LIFE_YEARS * CELL + 2;
-
   out += "<figure class=\"weeks\">\n<svg id=\"weeks-picture\" role=\"img\" aria-labelledby=\"weeks-alt\" viewBox=\"0 0 ";
-  out += std::to_string(width) + " " + std::to_string(height) + "\" preserveAspectRatio=\"xMinYMin meet\">\n";
+  append_number(out, LEFT + COLUMNS * CELL + 2);
+  out += ' ';
+  append_number(out, TOP + LIFE_YEARS * CELL + 2);
+  out += "\" preserveAspectRatio=\"xMinYMin meet\">\n";
   // One cell drawn once; the rows are rectangles filled with it.
   out +=
       "<defs><pattern id=\"week-lived\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
       "<rect class=\"cell-lived\" x=\"1\" y=\"1\" width=\"8\" height=\"8\"/></pattern>"
       "<pattern id=\"week-ahead\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
       "<rect class=\"cell-ahead\" x=\"1.5\" y=\"1.5\" width=\"7\" height=\"7\"/></pattern></defs>\n";
-  std::string lived_path, ahead_path;
-  for (std::int64_t row = 0; row < LIFE_YEARS; ++row) {
-    const std::int64_t begin = w.row_start[static_cast<std::size_t>(row)];
-    const std::int64_t end = w.row_start[static_cast<std::size_t>(row) + 1];
-    const std::int64_t split = std::clamp(lived, begin, end);
-    if (split > begin) append_row_rect(lived_path, row, 0, split - begin);
-    if (end > split) append_row_rect(ahead_path, row, split - begin, end - begin);
-  }
-  if (!ahead_path.empty()) out += "<path class=\"weeks-ahead\" fill=\"url(#week-ahead)\" d=\"" + ahead_path + "\"/>\n";
-  if (!lived_path.empty()) out += "<path class=\"weeks-lived\" fill=\"url(#week-lived)\" d=\"" + lived_path + "\"/>\n";
-  char text[96];
+  append_part_path(out, w, lived, true);
+  append_part_path(out, w, lived, false);
   if (!w.marked.empty()) {
     // A ring on each milestone's week: "M cx cy m-3.5 0 a3.5 3.5 0 1 0 7 0 ...".
     out += "<path class=\"week-marks\" d=\"";
     for (const std::int64_t cell : w.marked) {
       const auto [row, column] = place(w, cell);
-      std::snprintf(text, sizeof text, "M%lld %lldm-3.5 0a3.5 3.5 0 1 0 7 0a3.5 3.5 0 1 0-7 0",
-                    static_cast<long long>(LEFT + column * CELL + CELL / 2),
-                    static_cast<long long>(TOP + row * CELL + CELL / 2));
-      out += text;
+      out += 'M';
+      append_number(out, LEFT + column * CELL + CELL / 2);
+      out += ' ';
+      append_number(out, TOP + row * CELL + CELL / 2);
+      out += "m-3.5 0a3.5 3.5 0 1 0 7 0a3.5 3.5 0 1 0-7 0";
     }
     out += "\"/>\n";
   }
   if (w.lived < total) {
     const auto [row, column] = place(w, w.lived);
-    std::snprintf(text, sizeof text, "<rect class=\"week-now\" x=\"%lld\" y=\"%lld\" width=\"10\" height=\"10\"/>\n",
-                  static_cast<long long>(LEFT + column * CELL), static_cast<long long>(TOP + row * CELL));
-    out += text;
+    out += "<rect class=\"week-now\" x=\"";
+    append_number(out, LEFT + column * CELL);
+    out += "\" y=\"";
+    append_number(out, TOP + row * CELL);
+    out += "\" width=\"10\" height=\"10\"/>\n";
   }
   out += "<g class=\"week-ages\" aria-hidden=\"true\">";
   for (int age = 0; age < LIFE_YEARS; age += 10) {
-    std::snprintf(text, sizeof text, "<text x=\"%d\" y=\"%d\">%d%s</text>", LEFT - 4, TOP + age * CELL + 10, age,
-                  age == 0 ? "岁" : "");
-    out += text;
+    out += "<text x=\"";
+    append_number(out, LEFT - 4);
+    out += "\" y=\"";
+    append_number(out, TOP + age * CELL + 10);
+    out += "\">";
+    append_number(out, age);
+    if (age == 0) out += "岁";
+    out += "</text>";
   }
-  out += "</g>\n</svg>\n<figcaption>\n<p id=\"weeks-alt\">";
-  // The share to a tenth of a percent, rounded down so a life never shows 100% early.
-  const std::int64_t permille = total > 0 ? lived * 1000 / total : 0;
+  out += "</g>\n</svg>\n<figcaption>\n<p id=\"weeks-alt\">你已经活了 ";
+  append_grouped(out, w.lived);
   if (w.lived >= total) {
-    out += "你已经活了 " + grouped(w.lived) + " 周，超过了图里 " + std::to_string(LIFE_YEARS) + " 年的 " +
-           grouped(total) + " 周：格子全部填满。";
+    out += " 周，超过了图里 ";
+    append_number(out, LIFE_YEARS);
+    out += " 年的 ";
+    append_grouped(out, total);
+    out += " 周：格子全部填满。";
   } else {
-    out += "你已经活了 " + grouped(w.lived) + " 周；按 " + std::to_string(LIFE_YEARS) + " 年算，一生有 " +
-           grouped(total) + " 周，已经过了 " + std::to_string(permille / 10) + "." + std::to_string(permille % 10) +
-           "%。";
+    // The share to a tenth of a percent, rounded down so a life never shows 100% early.
+    const std::int64_t permille = total > 0 ? lived * 1000 / total : 0;
+    out += " 周；按 ";
+    append_number(out, LIFE_YEARS);
+    out += " 年算，一生有 ";
+    append_grouped(out, total);
+    out += " 周，已经过了 ";
+    append_number(out, permille / 10);
+    out += '.';
+    append_number(out, permille % 10);
+    out += "%。";
   }
   out +=
       "</p>\n<p class=\"caption\">每行是一岁（从一个生日到下一个），每格是一周，和桌面程序的报告一样数周。"
       "<span class=\"key key-lived\"></span>已过的周，<span class=\"key key-ahead\"></span>还没到的周，"
       "<span class=\"key key-now\"></span>这一周，<span class=\"key key-mark\"></span>有里程碑的周。"
-      "画 " + std::to_string(LIFE_YEARS) + " 年，是因为按周画一生的图大多画 90 年：比多数人的寿命长，一眼又看得完。</p>\n"
-      "</figcaption>\n</figure>\n";
+      "画 ";
+  append_number(out, LIFE_YEARS);
+  out += " 年，是因为按周画一生的图大多画 90 年：比多数人的寿命长，一眼又看得完。</p>\n"
+         "</figcaption>\n</figure>\n";
 }
 
 }  // namespace quillora

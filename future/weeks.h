@@ -3,6 +3,7 @@
 // counts weeks. Cell k is the week during which the report shows k weeks; a
 // row holds the weeks (51 to 54 of them) from the one in progress at a birthday up to the one in
 // progress at the next.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,14 +18,14 @@ namespace quillora {
 inline constexpr std::int32_t LIFE_YEARS = 90;
 
 struct LifeInWeeks {
-  std::vector<std::int64_t> row_start;    // LIFE_YEARS + 1 entries: row n is cells [row_start[n], row_start[n+1])
+  std::array<std::int64_t, LIFE_YEARS + 1> row_start{};  // row n is cells [row_start[n], row_start[n+1])
   std::int64_t lived = 0;                 // the report's 周 count at the present; 0 before the birth
   std::vector<std::int64_t> marked;       // cells holding a milestone, ascending, each inside the life
-  std::int64_t total() const { return row_start.empty() ? 0 : row_start.back(); }
+  std::int64_t total() const { return row_start.back(); }
 };
 
 // The weeks picture for an accepted birth at a present; milestone_seconds as
-// Milestone::second counts them.
+// Milestone::second counts them. Nothing is kept between calls.
 LifeInWeeks life_in_weeks(const BirthInput& in, DateTime present, const std::vector<std::int64_t>& milestone_seconds);
 
 // The week cell an instant falls in. The report's week count dips by one for

@@ -625,7 +625,7 @@ TEST(Weeks, FilledCellsAreTheReportsWeekCount) {
   for (const auto& c : cases) {
     const BirthInput in = accepted(c.date, c.present);
     const LifeInWeeks w = life_in_weeks(in, c.present, {});
-    const auto report = c.present >= *in.birth ? static_cast<std::int64_t>(报告单项(*in.birth, c.present, 2)) : 0;
+    const auto report = c.present >= *in.birth ? static_cast<std::int64_t>(报告单项(*in.birth, c.present, 周行)) : 0;
     EXPECT_EQ(w.lived, report) << c.why;
     ASSERT_EQ(w.row_start.size(), static_cast<std::size_t>(LIFE_YEARS) + 1) << c.why;
     for (std::size_t row = 0; row + 1 < w.row_start.size(); ++row) {
@@ -637,7 +637,7 @@ TEST(Weeks, FilledCellsAreTheReportsWeekCount) {
     const auto f = *datetime_to_fields(*in.birth);
     for (const int age : {1, 28, 89}) {
       const DateTime birthday = 今年生日(in.box, at(f.year + age, 1, 1));
-      EXPECT_EQ(w.row_start[static_cast<std::size_t>(age)], static_cast<std::int64_t>(报告单项(*in.birth, birthday, 2)))
+      EXPECT_EQ(w.row_start[static_cast<std::size_t>(age)], static_cast<std::int64_t>(报告单项(*in.birth, birthday, 周行)))
           << c.why << " age " << age;
     }
     std::string out;
@@ -690,7 +690,7 @@ TEST(Weeks, MilestonesMarkTheirWeek) {
   }
   // A second at midnight the report's week count dips for one second: the week is the one in progress.
   const std::int64_t turn = second_of(at(2024, 3, 19, 0, 0, 0));  // a Tuesday, the birth's weekday
-  EXPECT_EQ(week_cell(*in.birth, turn), static_cast<std::int64_t>(报告单项(*in.birth, at(2024, 3, 18, 12), 2)));
+  EXPECT_EQ(week_cell(*in.birth, turn), static_cast<std::int64_t>(报告单项(*in.birth, at(2024, 3, 18, 12), 周行)));
 }
 
 TEST(Timeline, BirthPastNowNextInTimeOrder) {

@@ -22,6 +22,9 @@ DateTime 出生时刻(std::string_view 框文本);
 // The report's units, top line first: 年 月 周 天 小时 分钟 秒.
 inline constexpr std::array<std::int32_t, 7> 报告单位 = {UNIT_YEAR, UNIT_MONTH, UNIT_WEEK, UNIT_DAY,
                                                       UNIT_HOUR, UNIT_MINUTE, UNIT_SECOND};
+// The 周 line's index in 报告单位, for callers that count weeks alone.
+inline constexpr std::size_t 周行 = 2;
+static_assert(报告单位[周行] == UNIT_WEEK);
 
 // The seven counts as the report shows them: calendar differences for years
 // and months, the day count truncated toward zero.
