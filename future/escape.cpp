@@ -1,10 +1,19 @@
 #include "future/escape.h"
 
+#include <array>
+
 namespace quillora {
 
 namespace {
 
-bool is_markup(char c) { return c == '&' || c == '<' || c == '>' || c == '"' || c == '\''; }
+// The five markup characters, looked up by byte: every date on the page passes here.
+constexpr auto MARKUP = [] {
+  std::array<bool, 256> t{};
+  for (const unsigned char c : {'&', '<', '>', '"', '\''}) t[c] = true;
+  return t;
+}();
+
+bool is_markup(char c) { return MARKUP[static_cast<unsigned char>(c)]; }
 
 }  // namespace
 
@@ -25,6 +34,16 @@ void append_escaped(std::string& out, std::string_view utf8) {
     }
   }
   out.append(utf8.substr(run));
+}
+
+void escape_from(std::string& out, std::size_t from) {
+  for (std::size_t i = from; i < out.size(); ++i) {
+    if (!is_markup(out[i])) continue;
+    const std::string rest = out.substr(i);
+    out.resize(i);
+    append_escaped(out, rest);
+    return;
+  }
 }
 
 std::string escape_html(std::string_view utf8) {

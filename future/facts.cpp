@@ -43,15 +43,9 @@ FutureFacts future_facts(const BirthInput& in, DateTime present) {
   if (facts.started) {
     facts.counts = 报告计数(in.birth.value(), present);
     // Counted from the birth itself, the celebrated numbers behind the present.
+    // Searched afresh each time: no visitor's birth is kept between requests.
     const std::int64_t now = second_of(present);
-    // They depend on the birth alone; the script asks for the same birth again.
-    thread_local std::optional<DateTime> from_birth_of;
-    thread_local std::vector<Milestone> from_birth;
-    if (from_birth_of != in.birth) {
-      from_birth = milestones_ahead(in.birth.value(), in.birth.value());
-      from_birth_of = in.birth;
-    }
-    for (const Milestone& m : from_birth) {
+    for (const Milestone& m : milestones_ahead(in.birth.value(), in.birth.value())) {
       if (m.celebrated && m.second <= now) facts.passed.push_back(m);
     }
     std::sort(facts.passed.begin(), facts.passed.end(),

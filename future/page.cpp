@@ -44,22 +44,22 @@ enum class Shown { date, date_and_clock };
 void append_time(std::string& out, DateTime v, Shown shown, std::string_view attributes = {}) {
   const auto f = datetime_to_fields(clamp_datetime(v));
   if (!f) return;
-  thread_local std::string text;
-  text.clear();
-  append_gregorian_text(text, *f);
-  if (shown == Shown::date_and_clock) {
-    char clock[] = " 00:00:00";
-    put_two(clock + 1, f->hour);
-    put_two(clock + 4, f->minute);
-    put_two(clock + 7, f->second);
-    text.append(clock, sizeof clock - 1);
-  }
   out += "<time datetime=\"";
   append_iso(out, *f);
   out += '"';
   out += attributes;
   out += '>';
-  append_escaped(out, text);
+  // Written in place, then escaped should it ever hold a markup character.
+  const std::size_t text = out.size();
+  append_gregorian_text(out, *f);
+  if (shown == Shown::date_and_clock) {
+    char clock[] = " 00:00:00";
+    put_two(clock + 1, f->hour);
+    put_two(clock + 4, f->minute);
+    put_two(clock + 7, f->second);
+    out.append(clock, sizeof clock - 1);
+  }
+  escape_from(out, text);
   out += "</time>";
 }
 
