@@ -7,6 +7,7 @@
 #include <unicode/timezone.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -144,11 +145,14 @@ ChinesePlace chinese_place(std::int64_t day) {
 
 void append_gregorian_text(std::string& out, const CalendarFields& f) {
   IcuObjects& icu = icu_objects();
-  out += std::to_string(f.year);
+  // Some forty dates a page: the numbers written without a string each.
+  char digits[12];
+  const auto number = [&](std::int32_t n) { out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr); };
+  number(f.year);
   out += "年";
-  out += std::to_string(f.month);
+  number(f.month);
   out += "月";
-  out += std::to_string(f.day);
+  number(f.day);
   out += "日 ";
   if (icu.ok) out += icu.weekdays[static_cast<std::size_t>(f.day_of_week) % icu.weekdays.size()];
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "datetime/datetime.h"
 #include "tests/dates.h"
 
@@ -87,3 +89,20 @@ TEST(TimeInterval, EqualityBeforeClampingAndClampedOperands) {
 }
 
 }  // namespace
+
+// The week count reads the weekday alone; it must be the one the fields give,
+// at the rounding edges too: half a second before midnight, before 1899-12-30
+// (negative values count their fraction the other way) and at both ends.
+TEST(TimeInterval, WeekdayAloneMatchesTheFields) {
+  const double half_second = 0.5 / 86400;
+  std::vector<double> values = {DATETIME_MIN, DATETIME_MAX, 0.0, -0.5, -1.0, at(1899, 12, 29, 23, 59, 59),
+                                at(1899, 12, 30, 0, 0, 1), at(100, 1, 1, 0, 0, 1), at(9999, 12, 30, 23, 59, 59)};
+  for (double day = -657434; day <= 2958465; day += 997.25) {
+    for (const double v : {day, day - half_second, day + half_second, day + 1 - half_second * 1.01}) values.push_back(v);
+  }
+  for (const double v : values) {
+    const auto f = datetime_to_fields(v);
+    if (!f) continue;
+    EXPECT_EQ(datetime_day_of_week(v), f->day_of_week) << std::hexfloat << v;
+  }
+}
