@@ -12,6 +12,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 server=$(realpath "${1:-build/future/quillora-future}")
 seconds=${2:-10}
+source tests/lib.sh  # wait_for_line, which start_server uses
 source tests/e2e/lib.sh
 for tool in wrk nginx curl; do
   command -v "$tool" >/dev/null || { echo "future_bench.sh: $tool is missing (scripts/deps.sh web)" >&2; exit 1; }

@@ -18,6 +18,7 @@ cd "$(dirname "$0")/.."
 server=$(realpath "${1:-build/future/quillora-future}")
 seconds=${2:-10}
 site=$(realpath "${SITE:-packaging/future/nginx-quillora-future.conf}")
+source tests/lib.sh  # wait_for_line, which start_server uses
 source tests/e2e/lib.sh
 # Ports below the ephemeral range (32768 up): thousands of closed proxy
 # connections in TIME-WAIT would otherwise make a random port unbindable.
