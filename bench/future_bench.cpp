@@ -1,12 +1,16 @@
 // The web page's handler alone, without sockets: the page for an accepted
-// date (calendar words, milestone searches, markup), an error page, and the
-// query decoding on its own.
+// date (calendar words, milestone searches, markup), an error page, and its
+// parts on their own: the facts, the weeks picture, escaping, query decoding.
 #include <benchmark/benchmark.h>
 
+#include "future/birth_input.h"
 #include "future/calendar.h"
+#include "future/escape.h"
+#include "future/facts.h"
 #include "future/handler.h"
 #include "future/milestones.h"
 #include "future/query.h"
+#include "future/weeks.h"
 
 using namespace quillora;
 
@@ -64,6 +68,53 @@ void BM_next_lunar_birthday(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(next_lunar_birthday(birth, 45352));  // after 2024-03-01
 }
 BENCHMARK(BM_next_lunar_birthday);
+
+BirthInput birth_input(std::string_view query) { return read_birth_input(read_date_query(query), PRESENT); }
+
+void BM_future_facts(benchmark::State& state) {
+  const BirthInput in = birth_input("date_time=19860121");
+  for (auto _ : state) benchmark::DoNotOptimize(future_facts(in, PRESENT));
+}
+BENCHMARK(BM_future_facts);
+
+// The picture's rows and marks, then its markup, with the page's milestones.
+std::vector<std::int64_t> milestone_seconds(const BirthInput& in) {
+  const FutureFacts facts = future_facts(in, PRESENT);
+  std::vector<std::int64_t> seconds;
+  for (const Milestone& m : facts.passed) seconds.push_back(m.second);
+  for (const Milestone& m : facts.milestones) seconds.push_back(m.second);
+  return seconds;
+}
+
+void BM_life_in_weeks(benchmark::State& state) {
+  const BirthInput in = birth_input("date_time=19860121");
+  const auto seconds = milestone_seconds(in);
+  for (auto _ : state) benchmark::DoNotOptimize(life_in_weeks(in, PRESENT, seconds));
+}
+BENCHMARK(BM_life_in_weeks);
+
+void BM_weeks_figure(benchmark::State& state) {
+  const BirthInput in = birth_input("date_time=19860121");
+  const LifeInWeeks weeks = life_in_weeks(in, PRESENT, milestone_seconds(in));
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    append_weeks_figure(out, weeks);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_weeks_figure);
+
+// A date's words as the page escapes them, some forty times a page.
+void BM_escape(benchmark::State& state) {
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    append_escaped(out, "1986年1月21日 星期二 00:00:01");
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_escape);
 
 void BM_query(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(read_date_query("utm=x&date_time=%D2%BB%BE%C5&b=2"));
