@@ -47,7 +47,8 @@ stub debian-chroot.sh <<'STUB'
 set -euo pipefail
 case $1 in
   make) mkdir -p "$3" && echo "$2" >"$3/release" ;;
-  copy) mkdir -p "$2/src" && (cd "$(dirname "$0")/.." && tar --exclude=./.git --exclude=./dist -cf - .) | tar -C "$2/src" -xf - ;;
+  copy) mkdir -p "$2/src" && (cd "$(dirname "$0")/.." && tar --exclude=./.git --exclude=./dist --exclude=./build -cf - .) |
+          tar -C "$2/src" -xf - ;;
   run) dir=$2; shift 2; env -u SOURCE_DATE_EPOCH GIT_CEILING_DIRECTORIES="$dir" FAKE_RELEASE="$(cat "$dir/release")" bash -c "${3//\/src/$dir/src}" ;;
 esac
 STUB
@@ -55,7 +56,9 @@ git -C "$tree" init -q && git -C "$tree" add -A &&
   GIT_COMMITTER_DATE=@1700000000 git -C "$tree" -c user.name=t -c user.email=t@t commit -q -m release
 
 (cd "$tree" && env -u SOURCE_DATE_EPOCH bash scripts/release.sh) >"$work/out.txt" 2>&1
-check "release.sh ends with exit code 0" eq "$?" 0
+code=$?
+check "release.sh ends with exit code 0" eq "$code" 0
+((code == 0)) || tail -n 20 "$work/out.txt"
 for f in "quillora_1+$here" "quillora-future_1+$here" "quillora_1+$other" "quillora-future_1+$other"; do
   check "dist holds ${f}_amd64.deb" test -f "$tree/dist/${f}_amd64.deb"
 done
