@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "datetime/datetime.h"
-#include "tests/dates.h"
+#include "tests/datetime/dates.h"
 
 using namespace quillora;
 
