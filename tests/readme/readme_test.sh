@@ -72,9 +72,10 @@ install_line() {  # install_line DIR TAG PREFIX
     check "$tag: installed $f" test -f "$(echo "$prefix/"$f)"
   done
   # The web page's server is for the site that runs it: its package brings it,
-  # a plain install of the desktop program does not.
+  # a plain install of the desktop program does not; nor lintian's overrides,
+  # which are the package's.
   for f in bin/quillora-future lib/systemd/system/quillora-future@.service \
-           share/doc/quillora-future/examples/nginx-quillora-future.conf; do
+           share/doc/quillora-future/examples/nginx-quillora-future.conf share/lintian; do
     check "$tag: the plain install leaves out $f" test ! -e "$prefix/$f"
   done
 }
@@ -178,7 +179,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
 for f in ./usr/bin/quillora ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/quillora.1.gz \
          ./usr/share/doc/quillora/copyright ./usr/lib/x86_64-linux-gnu/quillora/a11y-atk.so \
-         ./usr/lib/x86_64-linux-gnu/quillora/a11y-status.so ./usr/share/quillora/fonts/$caption_face; do
+         ./usr/lib/x86_64-linux-gnu/quillora/a11y-status.so ./usr/share/quillora/fonts/$caption_face \
+         ./usr/share/lintian/overrides/quillora; do
   check "the package holds $f" grep -qxF "$f" "$work/contents.txt"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
