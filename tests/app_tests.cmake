@@ -1,12 +1,13 @@
-quillora_test(app_test app_fixture.cpp pages_test.cpp counting_test.cpp toolkit_model_test.cpp stacking_test.cpp)
+quillora_test(app_test app/app_fixture.cpp app/pages_test.cpp app/counting_test.cpp ui/toolkit_model_test.cpp
+              ui/stacking_test.cpp)
 target_link_libraries(app_test PRIVATE quillora_app quillora_headless)
 
 if(TARGET quillora_a11y)
-  quillora_test(accessible_facts_test app_fixture.cpp accessible_facts_test.cpp)
+  quillora_test(accessible_facts_test app/app_fixture.cpp ui/accessible_facts_test.cpp)
   target_link_libraries(accessible_facts_test PRIVATE quillora_app quillora_headless quillora_a11y)
 endif()
 
-quillora_test(command_line_test command_line_test.cpp)
+quillora_test(command_line_test app/command_line_test.cpp)
 target_link_libraries(command_line_test PRIVATE quillora_command_line)
 
 add_test(NAME headless.command_line
@@ -18,7 +19,7 @@ add_test(NAME headless.sessions
 
 if(TARGET quillora_fltk)
   # FLTK measures text only with a display: the suite runs in its own Xvfb.
-  add_executable(caption_font_test caption_font_test.cpp)
+  add_executable(caption_font_test ui/fltk/caption_font_test.cpp)
   target_include_directories(caption_font_test PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(caption_font_test PRIVATE quillora_app quillora_fltk GTest::gtest GTest::gtest_main)
   quillora_literals(caption_font_test GBK)
@@ -90,10 +91,10 @@ add_test(NAME wine.codepage
           ${CMAKE_BINARY_DIR}/wine "${windows_why}")
 set_tests_properties(wine.codepage PROPERTIES LABELS gui RESOURCE_LOCK "wine" TIMEOUT 180 SKIP_RETURN_CODE 77)
 
-quillora_test(picture_test picture_test.cpp)
+quillora_test(picture_test ui/picture_test.cpp)
 target_link_libraries(picture_test PRIVATE quillora_pictures)
 
 # Every control name the program's sources use is in the design (read from the sources).
-quillora_test(design_names_test design_names_test.cpp)
+quillora_test(design_names_test app/design_names_test.cpp)
 target_link_libraries(design_names_test PRIVATE quillora_app)
 target_compile_definitions(design_names_test PRIVATE QUILLORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -7,9 +7,10 @@
 program=$1 work=$2
 source "$(dirname "$0")/../x11/lib.sh"
 source "$(dirname "$0")/session.sh"
-trap stop_speech EXIT
+source "$(dirname "$0")/../x11/ticks.sh"
+trap 'stop_speech; rm -f "$STALLS"' EXIT
 start_speech
-"$program" &
+QUILLORA_CAPTION_LOG=$work/captions.log "$program" &
 pid=$!
 win=$(LC_ALL=C.UTF-8 wait_for_window '^Quillora$' 20) || { echo "not ok - the window never appeared"; exit 1; }
 # Xvfb has no window manager: the window is given the keyboard by hand.
@@ -26,8 +27,16 @@ step review
 xdotool key Insert+KP_Home
 said .
 for _ in $(seq 16); do n=$(utterances); xdotool key KP_Page_Up; said_more "$n"; done
-# Silence can only be watched for a while: three ticks of the result page.
-step quiet; sleep 3
+# Silence can only be watched for a while: three ticks of the result page,
+# three seconds shown on its seconds line (at most 10 s if it stops ticking).
+# The test reads that window in quiet.txt.
+step quiet
+from=$EPOCHREALTIME
+for _ in $(seq 100); do
+  (($(seconds_paints "$work/captions.log" "$from" 1e12 | cut -d' ' -f2 | sort -u | wc -l) >= 3)) && break
+  sleep 0.1
+done
+echo "$from $EPOCHREALTIME" >"$work/quiet.txt"
 # The entry page comes back with nothing said: the step ends when Orca is silent.
 step back_page; xdotool key Tab; said 'button'; xdotool key space
 step to_box; xdotool key Tab; said 'button'; xdotool key Tab; said 'entry'

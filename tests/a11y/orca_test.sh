@@ -8,10 +8,11 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../x11/lib.sh"
 source "$here/session.sh"
+source "$here/../x11/ticks.sh"
 need_a11y_tools orca speech-dispatcher
 work=$(mktemp -d)
 start_x
-trap 'stop_x; rm -rf "$work"' EXIT
+trap 'stop_x; rm -rf "$work" "$STALLS"' EXIT
 private_session "$work"
 capture_speech "$work/spoken.txt"
 
@@ -63,6 +64,11 @@ check "closing it returns to the window and the focus where it was" focus_back
 check "flat review reads the age line" says review '[0-9]+\.[0-9]+岁了'
 check "flat review reads the seven counts" \
   says review '[0-9]+ 年' '[0-9]+ 月' '[0-9]+ 周' '[0-9]+ 天' '[0-9]+ 小时' '[0-9]+ 分钟' '[0-9]+ 秒'
+# Silence counts only while the page ticks: the seconds it showed meanwhile,
+# from the program's caption log.
+read -r quiet_from quiet_to <"$work/quiet.txt"
+check "the result page ticks while Orca is quiet (three seconds shown)" \
+  ge "$(seconds_paints "$work/captions.log" "${quiet_from:-0}" "${quiet_to:-0}" | cut -d' ' -f2 | sort -u | wc -l)" 3
 check "the result page ticks unspoken" eq "$(spoken_in quiet | wc -l)" 0
 check "返回 brings the entry page" says back_page '返回 (push )?button'
 check "a refused date: the error line is announced" \

@@ -40,6 +40,7 @@ check_window_then_esc() {  # check_window_then_esc WHAT COMMAND...
   win=$(wait_for_window '^Quillora$' "${window_timeout:-120}")
   check "$what: the window maps" test -n "$win"
   [[ -n $win ]] || tail -n 20 "$work/out.txt"
+  cat "/proc/$pid/maps" >"$work/maps.txt" 2>/dev/null  # the files it has open, its fonts among them
   poll 10 window_focused "$win"
   escape_ends_program "$pid" "$what: Esc ends it"
 }
@@ -71,9 +72,10 @@ install_line() {  # install_line DIR TAG PREFIX
     check "$tag: installed $f" test -f "$(echo "$prefix/"$f)"
   done
   # The web page's server is for the site that runs it: its package brings it,
-  # a plain install of the desktop program does not.
+  # a plain install of the desktop program does not; nor lintian's overrides,
+  # which are the package's.
   for f in bin/quillora-future lib/systemd/system/quillora-future@.service \
-           share/doc/quillora-future/examples/nginx-quillora-future.conf; do
+           share/doc/quillora-future/examples/nginx-quillora-future.conf share/lintian; do
     check "$tag: the plain install leaves out $f" test ! -e "$prefix/$f"
   done
 }
@@ -150,7 +152,7 @@ dir=$work/run-install
 run_command "$dir" "run, install"
 # The first run does not wait the half minute the caption face takes to cut;
 # the install line below then installs a build without it.
-check "run, install: the first run leaves the caption face uncut" test ! -e "$dir/build/app/fonts/$caption_face"
+check "run, install: the first run leaves the caption face uncut" test ! -e "$dir/build/share/quillora/fonts/$caption_face"
 (cd "$dir" && env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh) >"$work/run.txt" 2>&1
 code=$?
 check "run command without a display fails" test "$code" -ne 0
@@ -177,7 +179,8 @@ dpkg-deb -c "$deb" | awk '{print $6}' >"$work/contents.txt"
 for f in ./usr/bin/quillora ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
          ./usr/share/icons/hicolor/48x48/apps/$id.png ./usr/share/man/man1/quillora.1.gz \
          ./usr/share/doc/quillora/copyright ./usr/lib/x86_64-linux-gnu/quillora/a11y-atk.so \
-         ./usr/lib/x86_64-linux-gnu/quillora/a11y-status.so ./usr/share/fonts/opentype/quillora/$caption_face; do
+         ./usr/lib/x86_64-linux-gnu/quillora/a11y-status.so ./usr/share/quillora/fonts/$caption_face \
+         ./usr/share/lintian/overrides/quillora; do
   check "the package holds $f" grep -qxF "$f" "$work/contents.txt"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -196,7 +199,10 @@ if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' quillora 2>/dev/null |
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.txt" 2>&1
   check "apt installs the package" eq "$?" 0
   check "the menu entry is in place" test -f /usr/share/applications/$id.desktop
+  # The cut caption face is the program's own: no other program is offered it.
+  check "fc-list shows no Quillora family" eq "$(fc-list : family | grep -ci quillora)" 0
   check_window_then_esc "the installed program" quillora
+  check "... drawn in its cut caption face" grep -qF "/usr/share/quillora/fonts/$caption_face" "$work/maps.txt"
   DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quillora >>"$work/apt.txt" 2>&1
   check "apt removes it again" test ! -e /usr/bin/quillora
 else

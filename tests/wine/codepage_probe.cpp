@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/codepage_cases.h"
+#include "tests/text/codepage_cases.h"
 #include "text/codepage.h"
 
 using namespace quillora;

@@ -54,11 +54,11 @@ bool installed(const char* family, FcConfig* config) {
 }  // namespace
 
 void add_program_fonts(FcConfig* config) {
-  // Only a build tree has the folder: an installed program looks no further
-  // than one stat, and asks fontconfig nothing before choosing its family.
+  // Where there is no folder (a build without the cut face) the program looks
+  // no further than one stat, and asks fontconfig nothing before choosing its family.
   const std::string folder = program_folder();
   if (folder.empty()) return;
-  const std::string dir = folder + "fonts";
+  const std::string dir = folder + QUILLORA_FONT_DIR;
   struct stat found;
   if (stat(dir.c_str(), &found) == 0 && S_ISDIR(found.st_mode) && FcInit()) {
     FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(dir.c_str()));

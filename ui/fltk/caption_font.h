@@ -19,8 +19,9 @@ inline constexpr const char* CAPTION_SUBSET_FAMILY = "Quillora Sans Mono CJK SC"
 inline constexpr const char* PREFERRED_CAPTION_FAMILIES[] = {CAPTION_SUBSET_FAMILY, "Noto Sans Mono CJK SC",
                                                              "AR PL UMing CN"};
 
-// A program run from the build tree finds the subset in the folder "fonts"
-// beside it; an installed one among the system's fonts, already cached.
+// Adds the program's own font folder (share/quillora/fonts beside the folder
+// of the program file, in the build tree as where it is installed) to this
+// program's fontconfig alone: the subset is listed to no other program.
 void add_program_fonts(FcConfig* config = nullptr);
 
 // The family to draw captions in: the first preferred family that is

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/codepage_cases.h"
+#include "tests/text/codepage_cases.h"
 
 using namespace quillora;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/app_fixture.h"
+#include "tests/app/app_fixture.h"
 #include "ui/fltk_a11y/accessibility.h"
 #include "ui/accessible_facts.h"
 

@@ -9,7 +9,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <string>
 
 #include "app/rules/report.h"
-#include "tests/app_fixture.h"
+#include "tests/app/app_fixture.h"
 
 using namespace quillora;
 

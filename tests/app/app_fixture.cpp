@@ -1,4 +1,4 @@
-#include "tests/app_fixture.h"
+#include "tests/app/app_fixture.h"
 
 #include "text/fatal_error.h"
 #include "text/codepage.h"

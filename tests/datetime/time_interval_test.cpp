@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "datetime/datetime.h"
-#include "tests/dates.h"
+#include "tests/datetime/dates.h"
 
 using namespace quillora;
 

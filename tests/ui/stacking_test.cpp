@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "tests/app_fixture.h"
+#include "tests/app/app_fixture.h"
 #include "ui/stacking.h"
 
 using namespace quillora;

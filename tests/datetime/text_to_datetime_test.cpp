@@ -4,7 +4,7 @@
 #include <string>
 
 #include "datetime/datetime.h"
-#include "tests/dates.h"
+#include "tests/datetime/dates.h"
 
 using namespace quillora;
 

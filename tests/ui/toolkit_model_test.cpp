@@ -6,7 +6,7 @@
 
 #include "text/fatal_error.h"
 #include "text/codepage.h"
-#include "tests/codepage_cases.h"
+#include "tests/text/codepage_cases.h"
 #include "ui/headless/headless_backend.h"
 #include "ui/toolkit.h"
 
