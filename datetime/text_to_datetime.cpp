@@ -50,6 +50,8 @@ Text fold_fullwidth(std::string_view text) {
       out.push_back(text[i]);
       continue;
     }
+    // The conversion's own documented rule, kept on purpose: any byte from 0x80 starts a two-byte
+    // character, where text/'s cp936_character_length also checks the lead's and the trail's ranges.
     if (i + 1 >= text.size()) break;  // a lone lead byte at the end is dropped
     const auto trail = static_cast<unsigned char>(text[i + 1]);
     const char ascii = folded_ascii(c, trail);

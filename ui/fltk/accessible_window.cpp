@@ -18,16 +18,15 @@ namespace {
 
 // The byte where character number offset starts (the end when past it).
 std::size_t byte_of(const std::string& utf8, int offset) {
+  if (offset < 0) return utf8.size();
   std::size_t i = 0;
-  for (int n = 0; i < utf8.size(); ++i) {
-    if (caption_detail::starts_character(utf8[i]) && n++ == offset) return i;
-  }
+  for (int n = 0; i < utf8.size() && n < offset; ++n) i += utf8_character_length(utf8, i);
   return i;
 }
 
 int characters_in(std::string_view utf8) {
   int n = 0;
-  for (char c : utf8) n += caption_detail::starts_character(c) ? 1 : 0;
+  for (std::size_t i = 0; i < utf8.size(); i += utf8_character_length(utf8, i)) ++n;
   return n;
 }
 
