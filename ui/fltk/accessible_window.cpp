@@ -93,7 +93,7 @@ a11y::ControlFacts AccessibleWindow::control(int id) const {
       f.editable = true;
       f.caret = edit != nullptr ? characters_in(f.text.substr(0, static_cast<std::size_t>(caret_of(*edit)))) : 0;
       f.labelled_by = a11y::prompt_of(model_, id);
-      if (f.labelled_by >= 0) f.name = caption_utf8(model_.control(f.labelled_by).text.view(), false);
+      if (f.labelled_by) f.name = caption_utf8(model_.control(*f.labelled_by).text.view(), false);
       break;
     }
     case ControlKind::label:
