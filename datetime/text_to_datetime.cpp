@@ -41,7 +41,7 @@ char folded_ascii(unsigned char lead, unsigned char trail) noexcept {
 
 }  // namespace
 
-Text fold_fullwidth(std::string_view text) {
+Text quillora::fold_fullwidth(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -66,7 +66,7 @@ Text fold_fullwidth(std::string_view text) {
   return Text::from_bytes(out);
 }
 
-void normalise_fields(std::int32_t f[6]) noexcept {
+void quillora::normalise_fields(std::int32_t f[6]) noexcept {
   f[0] = std::clamp(f[0], 100, 9999);
   f[1] = std::clamp(f[1], 1, 12);
   f[2] = std::clamp(f[2], 1, 31);
