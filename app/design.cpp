@@ -23,6 +23,8 @@ const std::array<ControlDesign, 14> CONTROLS = {{
      A::centre, true, P::none, 未来_被单击},
     {"时钟1", K::timer, "图片框3", 728, 104, 26, 26, false, false, "", F::default_gui, BLACK, WHITE, A::left, false,
      P::none, 时钟1_周期事件},
+    // Named 未来按钮 but captioned 返回, by design: it goes back to the input page
+    // (未来 is the button that opens the web page). The name is the one handlers and scripts use.
     {"未来按钮", K::button, "", 277, 568, 240, 48, true, true, "返回", F::default_gui, BLACK, SYSTEM_BUTTON_FACE,
      A::centre, true, P::none, 未来按钮_被单击},
     {"标签6", K::label, "", 600, 152, 232, 312, true, false,

@@ -1,4 +1,5 @@
 #include "app/app.h"
+#include "app/rules/report.h"
 #include "ui/toolkit.h"
 
 using namespace quillora;
@@ -36,7 +37,7 @@ void 布置输入页() {
   set_property("图片框1", PROP_VISIBLE, -1, 1);
   set_property("计算按钮", PROP_VISIBLE, -1, 1);
   set_property("日期编辑框", PROP_INPUT_MODE, -1, INPUT_MODE_DIGITS);
-  set_property("日期编辑框", PROP_MAX_LENGTH, -1, 8);
+  set_property("日期编辑框", PROP_MAX_LENGTH, -1, static_cast<std::int32_t>(框长度上限));
   set_property("日期编辑框", PROP_FONT, FONT_INDEX_SIZE, 18);
   if (日期编辑框为空()) set_property("标签1", PROP_VISIBLE, -1, 1);
 }

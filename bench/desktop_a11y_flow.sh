@@ -5,6 +5,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 source tests/x11/lib.sh
 source tests/a11y/session.sh
+source bench/median.sh
 
 # One program in one condition, in the current session: writes
 # "cpu_ms_per_tick own_ms_per_tick wakeups_per_s threads peak_kB" to WORK/result
@@ -81,7 +82,6 @@ run_one() {  # run_one PROGRAM CONDITION OUT
   ) >/dev/null 2>&1
   cp "$dir/result" "$3" 2>/dev/null || : >"$3"
 }
-median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 for round in $(seq "$rounds"); do
   for condition in none bus orca; do
     run_one "$new" "$condition" "$work/new" &

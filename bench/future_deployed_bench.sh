@@ -18,17 +18,8 @@ cd "$(dirname "$0")/.."
 server=$(realpath "${1:-build/future/quillora-future}")
 seconds=${2:-10}
 site=$(realpath "${SITE:-packaging/future/nginx-quillora-future.conf}")
-source tests/lib.sh  # wait_for_line, which start_server uses
-source tests/e2e/lib.sh
-# Ports below the ephemeral range (32768 up): thousands of closed proxy
-# connections in TIME-WAIT would otherwise make a random port unbindable.
-free_port() {
-  local port
-  while :; do
-    port=$((10000 + RANDOM % 22000))
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return 0; }
-  done
-}
+source tests/lib.sh      # wait_for_line, which start_server uses
+source tests/e2e/lib.sh  # free_port: below the ephemeral range, where TIME-WAIT piles up
 for tool in wrk nginx curl openssl; do
   command -v "$tool" >/dev/null || { echo "future_deployed_bench.sh: $tool is missing (scripts/deps.sh web)" >&2; exit 1; }
 done

@@ -1,4 +1,5 @@
 # What the desktop benchmarks share. Source after tests/x11/lib.sh.
+source "$(dirname "${BASH_SOURCE[0]}")/median.sh"
 
 # watched_server KEY [WIDTHxHEIGHT]: an Xvfb of its own for KEY, whose
 # top-level windows xev watches: starts wait for its MapNotify lines, so
@@ -28,5 +29,3 @@ wait_mapped() {  # wait_mapped KEY: xev's lines up to its next MapNotify (20 s a
   done
   return 1
 }
-
-median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }

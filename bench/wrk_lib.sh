@@ -1,5 +1,6 @@
 # The page's benchmarks' shared helpers: one wrk run read into numbers,
-# wrk's latencies in milliseconds, and the median of a column.
+# wrk's latencies in milliseconds, and the median of a column (median.sh).
+source "$(dirname "${BASH_SOURCE[0]}")/median.sh"
 # run_wrk URL SECONDS OUT: prints "requests rps p99 errors p50"
 run_wrk() {
   wrk -t2 -c64 -d"$2"s --latency "$1" >"$3" 2>&1
@@ -14,5 +15,3 @@ run_wrk() {
 ms() {  # wrk's latency (850.00us, 2.31ms, 1.02s) in milliseconds
   awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) v /= 1000; else if (t ~ /ms$/) v = v; else if (t ~ /s$/) v *= 1000; printf "%.2f", v }'
 }
-
-median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }

@@ -100,13 +100,13 @@ std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept {
   return f;
 }
 
-DateTime clamp_datetime(double x) noexcept {
+DateTime quillora::clamp_datetime(double x) noexcept {
   if (x > DATETIME_MAX) return DATETIME_MAX;
   if (!(x >= DATETIME_MIN)) return DATETIME_MIN;  // NaN too: it names no instant
   return x;
 }
 
-double linear_days(DateTime v) noexcept {
+double quillora::linear_days(DateTime v) noexcept {
   if (v >= 0) return v;
   const double c = std::ceil(v);
   return c - (v - c);

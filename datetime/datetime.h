@@ -3,6 +3,8 @@
 // whole part, the time of day in the fraction, proleptic Gregorian calendar.
 // A negative value's whole part (toward zero) is the day and the magnitude of
 // its fraction the time of day: -1.25 is 1899-12-29 06:00:00.
+// What the handlers and counting rules call is global; the rest is in
+// namespace quillora, below.
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -18,11 +20,6 @@ inline constexpr DateTime DATETIME_MIN = -657434.0;  // 0100-01-01 00:00:00
 inline constexpr DateTime DATETIME_MAX = 2958465.0;  // 9999-12-31 00:00:00
 // What a failed conversion yields: indistinguishable from 0100-01-01 00:00:00.
 inline constexpr DateTime INVALID_DATETIME = DATETIME_MIN;
-// The doubles nearest 1/172800 and 1/86400 days (one IEEE division each).
-inline constexpr double HALF_SECOND = 0.5 / 86400.0;
-namespace quillora {
-inline constexpr double ONE_SECOND = 1.0 / 86400.0;
-}  // namespace quillora
 
 struct CalendarFields {
   std::int32_t year;         // 100..9999
@@ -59,11 +56,6 @@ enum TimeUnit : std::int32_t {
   UNIT_SECOND = 8,
 };
 
-namespace quillora {
-bool is_leap_year(std::int32_t year) noexcept;
-std::int32_t days_in_month(std::int32_t year, std::int32_t month) noexcept;  // month 1..12
-}  // namespace quillora
-
 // Fails on a field out of range or an impossible day; never rejects year 0..99
 // (the text conversion does that).
 std::optional<DateTime> datetime_from_fields(std::uint16_t year, std::uint16_t month, std::uint16_t day,
@@ -74,11 +66,32 @@ std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept;
 // datetime_to_fields(value)->day_of_week alone, for a value in range: the week
 // count asks it often and needs no other field.
 std::int32_t datetime_day_of_week(DateTime value) noexcept;
+
+std::int32_t datetime_field(DateTime value, std::int32_t code) noexcept;
+std::int32_t datetime_year(DateTime value) noexcept;
+
+// The present local wall-clock time, in whole seconds.
+DateTime current_datetime();
+
+// Text to date-time; INVALID_DATETIME on every failure.
+DateTime text_to_datetime(std::string_view text);
+
+// A minus B in the unit (codes below 1 read as years, above 8 as seconds).
+double time_interval(DateTime a, DateTime b, std::int32_t unit) noexcept;
+
+namespace quillora {
+
+// The doubles nearest 1/172800 and 1/86400 days (one IEEE division each).
+inline constexpr double HALF_SECOND = 0.5 / 86400.0;
+inline constexpr double ONE_SECOND = 1.0 / 86400.0;
+
+bool is_leap_year(std::int32_t year) noexcept;
+std::int32_t days_in_month(std::int32_t year, std::int32_t month) noexcept;  // month 1..12
+
 DateTime clamp_datetime(double x) noexcept;
 // Grows steadily with the instant, so differences and order are those of time.
 double linear_days(DateTime v) noexcept;
 
-namespace quillora {
 // Whole days and seconds of the wall clock counted straight through from
 // 1899-12-30 00:00:00, negative before it: differences are durations.
 inline constexpr std::int64_t SECONDS_PER_DAY = 86400;
@@ -94,14 +107,7 @@ std::int64_t day_of(DateTime v) noexcept;
 DateTime datetime_of_day(std::int64_t day, std::int32_t second_of_day) noexcept;
 // datetime_of_day of the second's day and time of day.
 DateTime datetime_of_second(std::int64_t second) noexcept;
-}  // namespace quillora
-std::int32_t datetime_field(DateTime value, std::int32_t code) noexcept;
-std::int32_t datetime_year(DateTime value) noexcept;
 
-// The present local wall-clock time, in whole seconds.
-DateTime current_datetime();
-
-namespace quillora {
 // Local wall-clock fields as the platform gives them.
 struct WallClock {
   std::int32_t year, month, day, hour, minute, second;
@@ -125,19 +131,14 @@ WallClock wall_clock_of_second(std::int64_t second) noexcept;
 std::optional<WallClock> wall_clock_from_text(std::string_view text) noexcept;
 // wall_clock_from_text's fields as a DateTime.
 std::optional<DateTime> parse_wall_clock(std::string_view text) noexcept;
-}  // namespace quillora
 
-// Text to date-time; INVALID_DATETIME on every failure.
-DateTime text_to_datetime(std::string_view text);
-namespace quillora {
-// The same conversion reporting failure, for callers that must tell a valid
+// text_to_datetime reporting failure, for callers that must tell a valid
 // 0100-01-01 from a failure.
 std::optional<DateTime> parse_datetime(std::string_view text);
-}  // namespace quillora
+
 // Full-width digits and marks to ASCII; a lone lead byte at the end is dropped.
 Text fold_fullwidth(std::string_view text);
 // Clamps the six fields (year, month, day, hour, minute, second) in place.
 void normalise_fields(std::int32_t fields[6]) noexcept;
 
-// A minus B in the unit (codes below 1 read as years, above 8 as seconds).
-double time_interval(DateTime a, DateTime b, std::int32_t unit) noexcept;
+}  // namespace quillora

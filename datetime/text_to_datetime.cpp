@@ -41,7 +41,7 @@ char folded_ascii(unsigned char lead, unsigned char trail) noexcept {
 
 }  // namespace
 
-Text fold_fullwidth(std::string_view text) {
+Text quillora::fold_fullwidth(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -50,6 +50,8 @@ Text fold_fullwidth(std::string_view text) {
       out.push_back(text[i]);
       continue;
     }
+    // The conversion's own documented rule, kept on purpose: any byte from 0x80 starts a two-byte
+    // character, where text/'s cp936_character_length also checks the lead's and the trail's ranges.
     if (i + 1 >= text.size()) break;  // a lone lead byte at the end is dropped
     const auto trail = static_cast<unsigned char>(text[i + 1]);
     const char ascii = folded_ascii(c, trail);
@@ -64,7 +66,7 @@ Text fold_fullwidth(std::string_view text) {
   return Text::from_bytes(out);
 }
 
-void normalise_fields(std::int32_t f[6]) noexcept {
+void quillora::normalise_fields(std::int32_t f[6]) noexcept {
   f[0] = std::clamp(f[0], 100, 9999);
   f[1] = std::clamp(f[1], 1, 12);
   f[2] = std::clamp(f[2], 1, 31);

@@ -133,7 +133,7 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present) {
   const bool digits_only = in.digits == static_cast<std::int32_t>(in.box.size());
   // Eight digits also give the year, month and day the page names.
   const Verdict eight_digits = digits_only && in.box.size() == 8 ? eight_digit_problem(in) : Verdict::accepted;
-  if (box_holds_text && in.box.size() <= 8 && 日期被接受(in.box)) {
+  if (box_holds_text && in.box.size() <= 框长度上限 && 日期被接受(in.box)) {
     in.birth = 出生时刻(in.box);
     in.verdict = day_of(*in.birth) > day_of(present) + 1 ? Verdict::in_future : Verdict::accepted;
     return in;
@@ -147,7 +147,7 @@ BirthInput read_birth_input(const DateQuery& query, DateTime present) {
   }
   if (in.box.size() < 8) {
     in.verdict = Verdict::too_few_digits;
-  } else if (in.box.size() > 8) {
+  } else if (in.box.size() > 框长度上限) {
     in.verdict = Verdict::too_many_digits;
   } else {
     // Digits only, eight of them: the desktop refused them even where they name a day.

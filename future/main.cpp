@@ -2,7 +2,9 @@
 // HTTP on loopback (TLS ends at the web server in front of it).
 #include <signal.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -52,8 +54,15 @@ int serve(const ServerOptions& o) {
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGTERM);
   sigaddset(&stop_signals, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  // Without either, a signal would end the server uncleanly: it does not start.
+  if (const int error = pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr); error != 0) {
+    std::cerr << "quillora-future: cannot block the stop signals: " << std::strerror(error) << "\n";
+    return 1;
+  }
+  if (signal(SIGPIPE, SIG_IGN) == SIG_ERR) {
+    std::cerr << "quillora-future: cannot ignore SIGPIPE: " << std::strerror(errno) << "\n";
+    return 1;
+  }
 
   ListenSocket socket = inherited_socket();
   if (!socket.error.empty()) {
@@ -72,9 +81,10 @@ int serve(const ServerOptions& o) {
   }
   std::cout << "quillora-future listening on http://" << socket_address(socket.fd) << PAGE_PATH << std::endl;
   int signal_number = 0;
-  sigwait(&stop_signals, &signal_number);
+  const int error = sigwait(&stop_signals, &signal_number);
+  if (error != 0) std::cerr << "quillora-future: cannot wait for the stop signals: " << std::strerror(error) << "\n";
   server.stop();
-  return 0;
+  return error != 0 ? 1 : 0;
 }
 
 }  // namespace

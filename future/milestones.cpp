@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <string>
 
 #include "app/rules/report.h"
+#include "text/codepage.h"
 
 namespace quillora {
 
@@ -91,7 +93,17 @@ std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t uni
   return hi;
 }
 
+// The report's own unit words, converted once; UNIT_NAMES views them.
+const std::array<std::string, 7> UNIT_WORDS = [] {
+  std::array<std::string, 7> words;
+  for (std::size_t i = 0; i < words.size(); ++i) words[i] = utf8_from_cp936(单位文字(i));
+  return words;
+}();
+
 }  // namespace
+
+const std::array<std::string_view, 7> UNIT_NAMES = {UNIT_WORDS[0], UNIT_WORDS[1], UNIT_WORDS[2], UNIT_WORDS[3],
+                                                    UNIT_WORDS[4], UNIT_WORDS[5], UNIT_WORDS[6]};
 
 std::int64_t next_round_number(std::int64_t count) noexcept {
   if (count < 10) return 10;

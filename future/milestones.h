@@ -16,8 +16,8 @@ namespace quillora {
 // 57 -> 60, 99 -> 100, 3 -> 10, a negative count -> 10).
 std::int64_t next_round_number(std::int64_t count) noexcept;
 
-// 报告单位 as the page and the calendar file write them (UTF-8).
-inline constexpr std::array<std::string_view, 7> UNIT_NAMES = {"年", "月", "周", "天", "小时", "分钟", "秒"};
+// The report's unit words (单位文字) as the page and the calendar file write them (UTF-8).
+extern const std::array<std::string_view, 7> UNIT_NAMES;
 
 struct Milestone {
   std::size_t unit;    // index into 报告单位: 0 年 .. 6 秒

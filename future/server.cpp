@@ -16,6 +16,8 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <latch>
 #include <mutex>
@@ -95,13 +97,19 @@ std::atomic<int> g_connections{0};
 std::mutex g_reserve_mutex;
 int g_reserve_fd = -1;  // given up for a moment to accept and close a connection when descriptors run out
 
-// Descriptors are the only limit on idle connections: raise the soft limit to the hard one.
+// Descriptors are the only limit on idle connections: raise the soft limit to
+// the hard one. Refused, the server holds as many as the soft limit allows.
 int connection_limit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &limit);
-    getrlimit(RLIMIT_NOFILE, &limit);
+    rlimit raised = limit;
+    raised.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &raised) == 0) {
+      limit = raised;
+    } else {
+      std::fprintf(stderr, "quillora-future: cannot raise the open-file limit from %llu (%s): fewer idle connections\n",
+                   static_cast<unsigned long long>(limit.rlim_cur), std::strerror(errno));
+    }
   }
   const auto usable = static_cast<long long>(limit.rlim_cur) - 64;
   return static_cast<int>(std::clamp<long long>(usable, 16, MAX_CONNECTIONS));
@@ -116,13 +124,15 @@ unsigned cores() {
 
 class Worker {
  public:
-  Worker(int listen_fd, bool activated, const std::string& zone, int limit, std::size_t budget, std::latch& released)
+  Worker(int listen_fd, bool activated, const std::string& zone, int limit, std::size_t budget, std::latch& released,
+         const std::atomic<bool>& stop_requested)
       : listen_fd_(listen_fd),
         activated_(activated),
         zone_(zone),
         limit_(limit),
         budget_(budget),
-        released_(released) {}
+        released_(released),
+        stop_requested_(stop_requested) {}
   ~Worker() {
     for (auto& [fd, c] : connections_) close_fd(fd);
     if (epoll_fd_ >= 0) close(epoll_fd_);
@@ -147,6 +157,8 @@ class Worker {
       const int n = epoll_wait(epoll_fd_, events.data(), static_cast<int>(events.size()), timeout);
       now_ = Clock::now();
       for (int i = 0; i < n; ++i) dispatch(events[static_cast<std::size_t>(i)]);
+      // The wake-up may not have been written: the flag stops the loop all the same.
+      if (!stopping_ && stop_requested_.load()) begin_stop();
       if (now_ >= next_sweep || stopping_) {
         if (!listening_ && !stopping_) listening_ = watch_listener();
         sweep();
@@ -169,7 +181,7 @@ class Worker {
       return;
     }
     if (fd == wake_fd_) {
-      begin_stop();
+      if (!stopping_) begin_stop();
       return;
     }
     const auto it = connections_.find(fd);
@@ -533,6 +545,7 @@ class Worker {
   std::size_t budget_;        // this loop's share of BUFFER_BUDGET
   std::size_t buffered_ = 0;  // bytes its connections hold
   std::latch& released_;
+  const std::atomic<bool>& stop_requested_;
   int epoll_fd_ = -1;
   int wake_fd_ = -1;
   bool stopping_ = false;
@@ -550,6 +563,7 @@ struct Server::Impl {
   ServerConfig config;
   int wake_fd = -1;
   std::unique_ptr<std::latch> released;
+  std::atomic<bool> stop_requested{false};
   std::vector<std::unique_ptr<Worker>> workers;
   std::vector<std::thread> threads;
 };
@@ -574,7 +588,8 @@ bool Server::start() {
   s.released = std::make_unique<std::latch>(count);
   for (unsigned i = 0; i < count; ++i) {
     const std::size_t budget = std::max(BUFFER_BUDGET / count, MIN_LOOP_BUDGET);
-    auto w = std::make_unique<Worker>(s.config.listen_fd, s.config.activated, s.config.zone, limit, budget, *s.released);
+    auto w = std::make_unique<Worker>(s.config.listen_fd, s.config.activated, s.config.zone, limit, budget, *s.released,
+                                      s.stop_requested);
     if (!w->open(s.wake_fd)) return false;
     s.workers.push_back(std::move(w));
   }
@@ -582,12 +597,29 @@ bool Server::start() {
   return true;
 }
 
+namespace {
+
+// Wakes every loop at once: never read, the count stays ready, and each loop
+// sees it once and lets it go. 0, or the error that kept it from being written.
+int wake(int fd) {
+  const std::uint64_t one = 1;
+  while (write(fd, &one, sizeof one) != sizeof one) {
+    if (errno == EAGAIN) return 0;  // the count is full, so ready already
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void Server::stop() {
   Impl& s = *impl_;
   if (s.threads.empty()) return;
-  // Never read: it stays ready, and every loop sees it once and lets it go.
-  const std::uint64_t one = 1;
-  [[maybe_unused]] const ssize_t written = write(s.wake_fd, &one, sizeof one);
+  s.stop_requested.store(true);
+  if (const int error = wake(s.wake_fd); error != 0) {
+    std::fprintf(stderr, "quillora-future: cannot wake the event loops (%s): they stop within a second\n",
+                 std::strerror(error));
+  }
   // Once no loop waits on the listening socket it is closed, so new
   // connections are refused at once instead of waiting in its queue. A
   // handed-over socket stays open in the service manager, which queues them

@@ -94,8 +94,12 @@ wine_environment() {  # wine_environment [PREFIX]
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
-# wait_for_line SECONDS FILE TEXT: until FILE holds a line with TEXT (as the
-# server's "listening on" line); status 1 when it does not within SECONDS.
+# wait_for_line SECONDS FILE TEXT [PID]: until FILE holds a line with TEXT (as
+# the server's "listening on" line); status 1 when it does not within SECONDS,
+# or, with PID, once the process that writes FILE has ended without it.
 wait_for_line() {
-  poll "$1" grep -qF -- "$3" "$2"
+  poll "$1" line_or_end "$2" "$3" "${4:-}" && grep -qF -- "$3" "$2"
+}
+line_or_end() {  # line_or_end FILE TEXT [PID]
+  grep -qF -- "$2" "$1" 2>/dev/null || { [[ -n $3 ]] && ! kill -0 "$3" 2>/dev/null; }
 }

@@ -18,6 +18,8 @@ bool round_trip(Direction d, std::string_view in, std::string& out) {
 
 bool in_range(unsigned char c, unsigned char lo, unsigned char hi) { return c >= lo && c <= hi; }
 
+bool continues(char c) { return in_range(static_cast<unsigned char>(c), 0x80, 0xBF); }
+
 Converted convert(Direction d, std::string_view in) {
   Converted result;
   if (round_trip(d, in, result.text)) return result;
@@ -62,8 +64,18 @@ std::size_t utf8_character_length(std::string_view s, std::size_t i) noexcept {
   const std::size_t n = in_range(lead, 0xC2, 0xDF) ? 2 : in_range(lead, 0xE0, 0xEF) ? 3 : in_range(lead, 0xF0, 0xF4) ? 4 : 1;
   // A sequence cut short is one character with the continuation bytes it has.
   std::size_t k = 1;
-  while (k < n && i + k < s.size() && in_range(static_cast<unsigned char>(s[i + k]), 0x80, 0xBF)) ++k;
+  while (k < n && i + k < s.size() && continues(s[i + k])) ++k;
   return k;
+}
+
+bool utf8_starts_character(std::string_view s, std::size_t i) noexcept {
+  if (i >= s.size() || !continues(s[i])) return true;
+  // A continuation byte belongs to the nearest byte before it that is not one,
+  // when that byte's sequence reaches this far (at most three back).
+  for (std::size_t back = 1; back <= 3 && back <= i; ++back) {
+    if (!continues(s[i - back])) return utf8_character_length(s, i - back) <= back;
+  }
+  return true;  // a stray continuation byte is a character of its own
 }
 
 Converted convert_to_utf8(std::string_view cp936) { return convert(Direction::to_utf8, cp936); }

@@ -29,6 +29,10 @@ inline std::string cp936_from_utf8(std::string_view utf8) { return convert_to_cp
 // wants (fewer where the sequence is cut short); otherwise the one byte.
 std::size_t cp936_character_length(std::string_view cp936, std::size_t i) noexcept;
 std::size_t utf8_character_length(std::string_view utf8, std::size_t i) noexcept;
+// Whether a character starts at byte i (i <= size; the end counts as one) by
+// utf8_character_length's rule: stepping forward by it and asking this meet
+// at the same places, malformed bytes included. The one UTF-8 boundary rule.
+bool utf8_starts_character(std::string_view utf8, std::size_t i) noexcept;
 // Bytes of the longest prefix of text that fits in limit bytes without cutting
 // a code page 936 character (by cp936_character_length).
 std::size_t cp936_prefix_within(std::string_view cp936, std::size_t limit) noexcept;

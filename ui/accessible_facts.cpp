@@ -25,13 +25,15 @@ bool showing(const WindowModel& model, int id) {
   return !model.visible_rect(id).empty();
 }
 
-int prompt_of(const WindowModel& model, int edit_box) { return prompt_label(model.design(), edit_box); }
+std::optional<int> prompt_of(const WindowModel& model, int edit_box) {
+  return prompt_label(model.design(), edit_box);
+}
 
-int prompted_by(const WindowModel& model, int label) {
+std::optional<int> prompted_by(const WindowModel& model, int label) {
   for (int id = 0; id < model.count(); ++id) {
     if (prompt_of(model, id) == label) return id;
   }
-  return -1;
+  return std::nullopt;
 }
 
 std::vector<int> reading_order(const WindowModel& model) {

@@ -2,6 +2,7 @@
 // What a screen reader is told about the window's controls, from the model
 // alone and the same on every desktop: each kind's role, which controls a
 // reader finds on the page shown, which label names an edit box.
+#include <optional>
 #include <vector>
 
 #include "ui/accessible_role.h"
@@ -19,12 +20,12 @@ inline Role role_of(const WindowModel& model, int id) { return role_of(*model.co
 // shows only while it says something.
 bool showing(const WindowModel& model, int id);
 
-// The label laid over an edit box, the prompt it shows while empty; -1 when
-// none. The design says which (prompt_label, ui/stacking.h), as it says the
+// The label laid over an edit box, the prompt it shows while empty, if any.
+// The design says which (prompt_label, ui/stacking.h), as it says the
 // stacking that Windows' readers name the box by.
-int prompt_of(const WindowModel& model, int edit_box);
-// The edit box a label prompts for; -1 when none.
-int prompted_by(const WindowModel& model, int label);
+std::optional<int> prompt_of(const WindowModel& model, int edit_box);
+// The edit box a label prompts for, if any.
+std::optional<int> prompted_by(const WindowModel& model, int label);
 
 // The controls a reader finds (role not none), top to bottom and left to
 // right as they lie now.

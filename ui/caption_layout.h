@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "text/codepage.h"
+
 namespace quillora {
 
 struct CaptionLine {
@@ -15,15 +17,17 @@ struct CaptionLine {
 };
 
 namespace caption_detail {
-// Whether a code unit starts a character: not a UTF-8 continuation byte, not
-// the second half of a UTF-16 surrogate pair.
-inline bool starts_character(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
-inline bool starts_character(wchar_t c) { return c < 0xDC00 || c > 0xDFFF; }
+// Whether a character starts at code unit i (the end counts as one): UTF-8
+// by text/'s one rule; in UTF-16, anywhere but the second half of a surrogate pair.
+inline bool starts_character(std::string_view s, std::size_t i) { return utf8_starts_character(s, i); }
+inline bool starts_character(std::wstring_view s, std::size_t i) {
+  return i >= s.size() || s[i] < 0xDC00 || s[i] > 0xDFFF;
+}
 
 template <class Char>
 std::size_t previous_character(std::basic_string_view<Char> s, std::size_t end) {
   do --end;
-  while (end > 0 && !starts_character(s[end]));
+  while (end > 0 && !starts_character(s, end));
   return end;
 }
 }  // namespace caption_detail
@@ -50,7 +54,7 @@ std::vector<CaptionLine> break_caption(std::basic_string_view<Char> text, Fits f
       }
       if (fit == 0) {  // not even one character fits: it goes alone on its line
         fit = 1;
-        while (start + fit < stop && !caption_detail::starts_character(text[start + fit])) ++fit;
+        while (start + fit < stop && !caption_detail::starts_character(text, start + fit)) ++fit;
       }
       lines.push_back({start, fit});
       start += fit;
@@ -98,7 +102,7 @@ template <class Char>
 std::size_t unchanged_start(std::basic_string_view<Char> old_text, std::basic_string_view<Char> new_text) {
   std::size_t same = 0;
   while (same < new_text.size() && same < old_text.size() && new_text[same] == old_text[same]) ++same;
-  while (same > 0 && same < new_text.size() && !caption_detail::starts_character(new_text[same])) --same;
+  while (same > 0 && same < new_text.size() && !caption_detail::starts_character(new_text, same)) --same;
   return same;
 }
 

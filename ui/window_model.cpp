@@ -37,22 +37,22 @@ WindowModel::WindowModel(const WindowDesign& design, Backend& backend) : design_
     ControlState s{&c, -1, c.left, c.top, c.width, c.height, false, Text::from_bytes(c.text)};
     controls_.push_back(std::move(s));
   }
-  for (ControlState& s : controls_) s.parent = s.design->parent.empty() ? -1 : find(s.design->parent);
+  for (ControlState& s : controls_) s.parent = s.design->parent.empty() ? -1 : find(s.design->parent).value_or(-1);
   window_width_ = design.width;
   window_height_ = design.height;
 }
 
-int WindowModel::find(std::string_view name) const {
+std::optional<int> WindowModel::find(std::string_view name) const {
   for (int i = 0; i < count(); ++i) {
     if (controls_[static_cast<std::size_t>(i)].design->name == name) return i;
   }
-  return -1;
+  return std::nullopt;
 }
 
 int WindowModel::require(std::string_view control) const {
-  const int id = find(control);
-  if (id < 0) fatal_error(control);
-  return id;
+  const std::optional<int> id = find(control);
+  if (!id) fatal_error(control);
+  return *id;
 }
 
 void WindowModel::raise(Handler h) {
@@ -204,19 +204,18 @@ Rect WindowModel::visible_rect(int id) const {
   return r;
 }
 
-int WindowModel::hit_test(int x, int y) const {
+std::optional<int> WindowModel::hit_test(int x, int y) const {
   // Siblings in design order, the earliest on top; a picture box's children lie above it.
-  auto hit_in = [&](auto&& self, int parent) -> int {
+  auto hit_in = [&](auto&& self, int parent) -> std::optional<int> {
     for (int id = 0; id < count(); ++id) {
       const ControlState& s = controls_[static_cast<std::size_t>(id)];
       if (s.parent != parent || !s.visible || !contains(visible_rect(id), x, y)) continue;
       if (s.design->kind == ControlKind::picture_box) {
-        const int child = self(self, id);
-        if (child >= 0) return child;
+        if (const std::optional<int> child = self(self, id)) return child;
       }
       return id;
     }
-    return -1;
+    return std::nullopt;
   };
   return hit_in(hit_in, -1);
 }
@@ -238,8 +237,7 @@ void WindowModel::press(int id) {
 bool WindowModel::click(int id) {
   const Rect r = visible_rect(id);
   if (!controls_[static_cast<std::size_t>(id)].visible || r.empty()) return false;
-  const int hit = hit_test((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  if (hit >= 0) press(hit);
+  if (const std::optional<int> hit = hit_test((r.left + r.right) / 2, (r.top + r.bottom) / 2)) press(*hit);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // the typing filter and the length limit. A backend makes native widgets,
 // mirrors what the model tells it, and forwards user input to the model.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,7 +90,7 @@ class WindowModel {
   void load(int screen_width, int screen_height);
   void close();
 
-  int find(std::string_view name) const;  // -1 when there is no such control
+  std::optional<int> find(std::string_view name) const;
   const ControlState& control(int id) const { return controls_[static_cast<std::size_t>(id)]; }
   int count() const { return static_cast<int>(controls_.size()); }
   int window_left() const { return window_left_; }
@@ -111,7 +112,7 @@ class WindowModel {
   // The control's rectangle in client coordinates, cut by its parent and the client area.
   Rect visible_rect(int id) const;
   Rect client_rect(int id) const;  // uncut
-  int hit_test(int x, int y) const;  // topmost shown control at a client point, or -1
+  std::optional<int> hit_test(int x, int y) const;  // topmost shown control at a client point
   // A left press on a control: focus moves (buttons, edit box), then the event.
   void press(int id);
   // A click at the middle of the control's visible part, landing on whatever

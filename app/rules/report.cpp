@@ -1,5 +1,7 @@
 #include "app/rules/report.h"
 
+#include <string>
+
 #include "text/number_text.h"
 
 using namespace quillora;
@@ -8,8 +10,7 @@ namespace {
 
 constexpr std::string_view 时间后缀 = "0时0分1秒";
 
-constexpr std::string_view 报告后缀[7] = {" 年\r\n\r\n", " 月\r\n\r\n",   " 周\r\n\r\n",   " 天\r\n\r\n",
-                                      " 小时\r\n\r\n", " 分钟\r\n\r\n", " 秒"};
+constexpr std::array<std::string_view, 7> 单位文字表 = {"年", "月", "周", "天", "小时", "分钟", "秒"};
 
 // The box text alone must name a date, and the birth instant made from it must
 // be 00:00:01 of that same date: "1986-1-2" would otherwise count from the 20th.
@@ -57,13 +58,16 @@ Text 报告数字(std::int32_t 单位, double 值) {
 
 Text 报告文本(DateTime 出生, DateTime 现在) {
   const auto 计数 = 报告计数(出生, 现在);
-  Text 数字[7];
-  for (std::size_t i = 0; i < 7; ++i) 数字[i] = 报告数字(报告单位[i], 计数[i]);
-  Text 报告 = text_join({数字[0], 报告后缀[0], 数字[1], 报告后缀[1], 数字[2], 报告后缀[2], 数字[3], 报告后缀[3],
-                         数字[4], 报告后缀[4], 数字[5], 报告后缀[5], 数字[6], 报告后缀[6]});
-  for (Text& t : 数字) text_release(t);
-  return 报告;
+  std::string 报告;
+  for (std::size_t i = 0; i < 计数.size(); ++i) {
+    Text 数字 = 报告数字(报告单位[i], 计数[i]);
+    报告.append(数字.view()).append(" ").append(单位文字表[i]).append(i + 1 < 计数.size() ? "\r\n\r\n" : "");
+    text_release(数字);
+  }
+  return Text::from_bytes(报告);
 }
+
+std::string_view 单位文字(std::size_t 行) noexcept { return 单位文字表[行]; }
 
 DateTime 今年生日(std::string_view 框文本, DateTime 现在) {
   const std::int32_t 今年 = datetime_year(现在);

@@ -11,6 +11,10 @@
 #include "datetime/datetime.h"
 #include "text/text.h"
 
+// The most bytes the date box takes: the desktop sets it on the box, and the
+// web page refuses a longer text, which the box would not have held.
+inline constexpr std::size_t 框长度上限 = 8;
+
 // Whether a click on 开始计算 accepts this box text: not empty, at least
 // eight bytes, and naming a real day whose birth instant is 00:00:01 of it.
 bool 日期被接受(std::string_view 框文本);
@@ -35,6 +39,8 @@ double 报告单项(DateTime 出生, DateTime 现在, std::size_t 行) noexcept;
 
 // One count as its line shows it.
 Text 报告数字(std::int32_t 单位, double 值);
+// The word after a line's count (0 年 .. 6 秒): the one home of the units' words.
+std::string_view 单位文字(std::size_t 行) noexcept;
 
 // The whole caption of 标签6 for one present.
 Text 报告文本(DateTime 出生, DateTime 现在);

@@ -22,9 +22,9 @@ void AppTest::TearDown() {
 }
 
 int AppTest::id(std::string_view name) const {
-  const int i = model->find(name);
-  EXPECT_GE(i, 0) << "no control " << utf8_from_cp936(name);
-  return i;
+  const std::optional<int> i = model->find(name);
+  EXPECT_TRUE(i.has_value()) << "no control " << utf8_from_cp936(name);
+  return i.value();  // throws, failing the test, rather than index with nothing
 }
 
 const ControlState& AppTest::control(std::string_view name) const { return model->control(id(name)); }

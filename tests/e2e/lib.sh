@@ -15,6 +15,9 @@ free_port() {  # a TCP port on 127.0.0.1 that nothing listens on now
   done
 }
 
+# Open descriptors of process PID: one more for each connection it holds.
+descriptors() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; }  # descriptors PID
+
 wait_for_port() {  # wait_for_port PORT [TIMEOUT_S]
   local _
   for _ in $(seq $((${2:-10} * 10))); do

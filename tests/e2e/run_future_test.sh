@@ -25,11 +25,7 @@ s = socket.socket(); s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(8); time.
 
 bash "$root/scripts/run-future.sh" >"$work/default.txt" 2>&1 &
 pid=$!
-for _ in $(seq 1200); do
-  grep -q 'date_time=' "$work/default.txt" && break
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_line 120 "$work/default.txt" 'date_time=' "$pid"
 address=$(grep -o 'http://127.0.0.1:[0-9]*/quillora/future.php?date_time=19860121' "$work/default.txt")
 check "8080 taken: it says so" grep -q 'Port 8080 is taken' "$work/default.txt"
 check "... and prints an address on another port" grep -qv ':8080/' <<<"${address:-:8080/}"

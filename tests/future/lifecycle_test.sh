@@ -32,8 +32,7 @@ exit_within() {
   done
 }
 
-# Open descriptors of process $1: one more once it has accepted a connection.
-descriptors() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; }
+# One more descriptor (tests/e2e/lib.sh) once it has accepted a connection.
 more_descriptors() { (($(descriptors "$1") > $2)); }
 
 if [[ $part == stop ]]; then

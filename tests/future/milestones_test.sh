@@ -13,21 +13,7 @@ units=(年 月 周 天 小时 分钟 秒)
 failed=0
 checked=0
 
-# Prints "LABEL6|LABEL4" of the result page at the wall-clock time $2 for birth $1.
-report_at() {
-  printf 'type %s\nclick 计算按钮\nok\nget 标签6 text\nget 标签4 text\n' "$1" |
-    "$headless" --now "$2" | grep -v '^msgbox' | paste -sd'|'
-}
-
-# The number on the report line of unit $2 in a 标签6 caption $1 (lines joined by \r\n\r\n).
-count_in() {
-  local caption=$1 unit=$2 line
-  while IFS= read -r line; do
-    if [[ $line == *" $unit" ]]; then echo "${line% *}"; return; fi
-  done < <(printf '%s\n' "${caption//\\r\\n\\r\\n/$'\n'}")
-}
-
-second_before() { date -u -d "$1 UTC - 1 second" '+%Y-%m-%d %H:%M:%S'; }
+source "$(dirname "$0")/report_lib.sh"
 
 for birth in "${births[@]}"; do
   page=$("$server" --render "date_time=$birth" --now "$present") || { echo "FAILED render $birth"; failed=1; continue; }
@@ -47,8 +33,8 @@ for birth in "${births[@]}"; do
     read -r iso count unit <<<"$m"
     t="${iso/T/ }"
     before=$(second_before "$t")
-    at_t=$(count_in "$(report_at "$birth" "$t" | cut -d'|' -f1)" "$unit")
-    at_before=$(count_in "$(report_at "$birth" "$before" | cut -d'|' -f1)" "$unit")
+    at_t=$(count_in "$(report_at "$birth" "$t")" "$unit")
+    at_before=$(count_in "$(report_at "$birth" "$before")" "$unit")
     checked=$((checked + 1))
     if [[ "$at_t" != "$count" || "$at_before" == "$count" || -z "$at_before" ]] ||
        ((at_before >= count)); then
@@ -64,8 +50,8 @@ for birth in "${births[@]}"; do
   birthday=${birthday%\"}
   age=$(sed -n '/id="next-birthday"/,/<\/section>/p' <<<"$page" | grep -o '你满 [0-9]* 岁' | grep -o '[0-9]*')
   t="${birthday/T/ }"
-  line_at=$(report_at "$birth" "$t" | cut -d'|' -f2)
-  line_before=$(report_at "$birth" "$(second_before "$(second_before "$t")")" | cut -d'|' -f2)
+  line_at=$(age_in "$(report_at "$birth" "$t")")
+  line_before=$(age_in "$(report_at "$birth" "$(second_before "$(second_before "$t")")")")
   checked=$((checked + 1))
   if [[ "$line_at" != "${age}岁了" || "$line_before" != "$((age - 1)).9999"*"岁了" ]]; then
     echo "FAILED $birth: birthday $t age $age; age line $line_at then, $line_before two seconds before"

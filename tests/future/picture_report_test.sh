@@ -10,13 +10,7 @@ headless=$2
 failed=0
 checked=0
 
-# Prints the report's caption (标签6) at wall-clock time $2 for birth $1, one line per unit.
-report_at() {
-  printf 'type %s\nclick 计算按钮\nok\nget 标签6 text\n' "$1" | "$headless" --now "$2" | grep -v '^msgbox' |
-    sed 's/\\r\\n\\r\\n/\n/g'
-}
-count_in() { grep " $2\$" <<<"$1" | head -1 | sed 's/ .*//'; }
-second_before() { date -u -d "$1 UTC - 1 second" '+%Y-%m-%d %H:%M:%S'; }
+source "$(dirname "$0")/report_lib.sh"
 
 births=(19860121 19960229 20000101 19991231 20240226 19240301 19570101)
 # 2024-03-01 10:00:00 UTC on the clocks of Shanghai, Berlin, New York, Kiritimati, Pago Pago, Kolkata.

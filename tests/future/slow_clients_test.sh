@@ -16,8 +16,7 @@ ulimit -n 4096 2>/dev/null || { echo "skipped: 4096 open files are not allowed h
 port=$(free_port)
 start_server "$server" "$port" "$work/server.log" || { cat "$work/server.log"; exit 1; }
 page="http://127.0.0.1:$port/quillora/future.php?date_time=19860121"
-descriptors() { find "/proc/$SERVER_PID/fd" -mindepth 1 | wc -l; }
-before=$(descriptors)
+before=$(descriptors "$SERVER_PID")
 
 # 64 connections, one byte of a request each every 3 s, in one background
 # process; each writes what it was answered to its own file at the end.
@@ -45,7 +44,7 @@ for i in $(seq 1100); do
 done
 check "1,100 idle connections are open" eq "${#idle[@]}" 1100
 sleep 1
-check "the server holds them all" ge "$(descriptors)" $((before + 1100))
+check "the server holds them all" ge "$(descriptors "$SERVER_PID")" $((before + 1100))
 
 # Meanwhile another client gets its pages, one a second for 8 s.
 served=0
@@ -72,7 +71,7 @@ for fd in "${idle[@]}"; do
 done
 check "every idle connection was closed by the server (1100 of 1100)" eq "$closed" 1100
 sleep 0.5
-check "the server's descriptors are back to what they were" le "$(descriptors)" $((before + 2))
+check "the server's descriptors are back to what they were" le "$(descriptors "$SERVER_PID")" $((before + 2))
 check "a page is still served" eq "$(curl -sS --max-time 5 -o /dev/null -w '%{http_code}' "$page")" 200
 echo "    VmRSS: $(awk '/^VmRSS/ {print $2, $3}' "/proc/$SERVER_PID/status")"
 echo "$FAILURES failed"

@@ -120,11 +120,7 @@ page_command() {  # page_command DIR TAG
   port=$(free_port)
   (cd "$dir" && exec bash scripts/run-future.sh "$port") >"$work/$tag-future.txt" 2>&1 &
   pid=$!
-  for _ in $(seq 9000); do
-    grep -q 'date_time=' "$work/$tag-future.txt" && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_for_line 900 "$work/$tag-future.txt" 'date_time=' "$pid"
   address=$(grep -o "http://127.0.0.1:$port/quillora/future.php?date_time=[0-9]*" "$work/$tag-future.txt" | head -n 1)
   check "$tag: the page's command prints the page's address" test -n "$address"
   [[ -n $address ]] || tail -n 20 "$work/$tag-future.txt"

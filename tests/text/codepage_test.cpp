@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/text/codepage_cases.h"
 
@@ -85,20 +87,42 @@ TEST(CodepageCharacterLength, Boundaries) {
   for (const Cp936LengthCase& c : CP936_LENGTH_CASES) {
     EXPECT_EQ(cp936_character_length(std::string_view(c.text, c.size), c.i), c.length) << c.why;
   }
+}
+
+// UTF-8 characters as both walks see them: forward by utf8_character_length,
+// and utf8_starts_character at every byte, malformed text included.
+TEST(CodepageCharacterLength, Utf8WalksAgree) {
   struct {
-    const char* text;
-    std::size_t size, i, utf8;
+    std::string_view text;
+    std::vector<std::size_t> lengths;
     const char* why;
   } cases[] = {
-      {"a", 1, 0, 1, "ASCII"},
-      {"\xD6\xD0", 2, 0, 1, "no UTF-8 lead"},
-      {"\xE4\xB8\xAD", 3, 0, 3, "a whole three-byte sequence"},
-      {"\xE4\xB8", 2, 0, 2, "cut short: the bytes it has"},
-      {"\xF0\x9F\x98\x80", 4, 0, 4, "four bytes"},
-      {"\xF5\x80", 2, 0, 1, "0xF5 starts no sequence"},
-      {"x\xC3\xA9", 3, 1, 2, "from the middle"},
+      {"a", {1}, "ASCII"},
+      {"\xD6\xD0", {1, 1}, "a lead byte without its continuation"},
+      {"\xE4\xB8\xAD", {3}, "a whole three-byte sequence"},
+      {"\xE4\xB8", {2}, "cut short at the end: the bytes it has"},
+      {"\xE4\xB8" "a", {2, 1}, "cut short before ASCII"},
+      {"\xF0\x9F\x98\x80", {4}, "four bytes"},
+      {"\xF5\x80", {1, 1}, "0xF5 starts no sequence: its continuation stands alone"},
+      {"\xC0\x80", {1, 1}, "an overlong lead starts no sequence"},
+      {"x\xC3\xA9", {1, 2}, "after ASCII"},
+      {"\xC3\xA9\xA9", {2, 1}, "a continuation byte past a whole sequence"},
+      {"\x80\x80\x80\x80\x80", {1, 1, 1, 1, 1}, "stray continuation bytes, one character each"},
+      {"\xF0\x9F\x98\x80\x80", {4, 1}, "one continuation too many after four bytes"},
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8_character_length(std::string_view(c.text, c.size), c.i), c.utf8) << c.why;
+  for (const auto& c : cases) {
+    std::vector<std::size_t> lengths;
+    std::vector<bool> starts(c.text.size() + 1, false);
+    for (std::size_t i = 0; i < c.text.size(); i += lengths.back()) {
+      starts[i] = true;
+      lengths.push_back(utf8_character_length(c.text, i));
+    }
+    starts.back() = true;
+    EXPECT_EQ(lengths, c.lengths) << c.why;
+    for (std::size_t i = 0; i <= c.text.size(); ++i) {
+      EXPECT_EQ(utf8_starts_character(c.text, i), starts[i]) << c.why << " at " << i;
+    }
+  }
 }
 
 // The prefix that fits a limit stops before the first character that does not.

@@ -48,8 +48,8 @@ TEST_F(AccessibleFactsTest, HintOverTheBoxNamesIt) {
   start();
   EXPECT_EQ(a11y::prompt_of(*model, id("日期编辑框")), id("标签1"));
   EXPECT_EQ(a11y::prompted_by(*model, id("标签1")), id("日期编辑框"));
-  EXPECT_EQ(a11y::prompted_by(*model, id("标签2")), -1);  // the error line below names nothing
-  EXPECT_EQ(a11y::prompt_of(*model, id("计算按钮")), -1);
+  EXPECT_EQ(a11y::prompted_by(*model, id("标签2")), std::nullopt);  // the error line below names nothing
+  EXPECT_EQ(a11y::prompt_of(*model, id("计算按钮")), std::nullopt);
 }
 
 TEST_F(AccessibleFactsTest, ReadingOrderLeavesOutPicturesAndTimer) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "tests/app/app_fixture.h"
@@ -25,24 +26,24 @@ using K = ControlKind;
 TEST(PromptLabel, TheLabelOverTheBox) {
   struct {
     std::array<ControlDesign, 3> controls;  // the box is the last
-    int prompt;
+    std::optional<int> prompt;
     const char* why;
   } cases[] = {
       {{control(K::label, "", 10, 10), control(K::button, "", 300, 10), control(K::edit_box, "", 0, 0)}, 0,
        "a label above the box, meeting it"},
       {{control(K::button, "", 10, 10), control(K::label, "", 10, 10), control(K::edit_box, "", 0, 0)}, 1,
        "a button over the box is no prompt"},
-      {{control(K::label, "", 100, 0), control(K::label, "", 0, 40), control(K::edit_box, "", 0, 0)}, -1,
+      {{control(K::label, "", 100, 0), control(K::label, "", 0, 40), control(K::edit_box, "", 0, 0)}, std::nullopt,
        "labels touching the box's edges do not meet it"},
-      {{control(K::picture_box, "", 0, 0), control(K::label, "p", 0, 0), control(K::edit_box, "", 0, 0)}, -1,
+      {{control(K::picture_box, "", 0, 0), control(K::label, "p", 0, 0), control(K::edit_box, "", 0, 0)}, std::nullopt,
        "a label in another parent"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(prompt_label(window_of(c.controls), 2), c.prompt) << c.why;
   }
   const std::array<ControlDesign, 2> box_over_label = {control(K::edit_box, "", 0, 0), control(K::label, "", 0, 0)};
-  EXPECT_EQ(prompt_label(window_of(box_over_label), 0), -1) << "a label the box covers";
-  EXPECT_EQ(prompt_label(window_of(box_over_label), 1), -1) << "not an edit box";
+  EXPECT_EQ(prompt_label(window_of(box_over_label), 0), std::nullopt) << "a label the box covers";
+  EXPECT_EQ(prompt_label(window_of(box_over_label), 1), std::nullopt) << "not an edit box";
 }
 
 TEST(StackingOrder, TheBoxMovesUpBelowItsPrompt) {

@@ -69,7 +69,7 @@ TEST_F(ToolkitTest, PeriodRule) {
   set_property("timer", PROP_TEXT, -1, -5);  // negative counts as 0: stopped
   backend.advance(10);
   EXPECT_EQ(g_ticks, 3);
-  EXPECT_EQ(model->control(model->find("timer")).period, 0);
+  EXPECT_EQ(model->control(model->find("timer").value()).period, 0);
 }
 
 TEST_F(ToolkitTest, PlacesAreClamped) {
@@ -77,7 +77,7 @@ TEST_F(ToolkitTest, PlacesAreClamped) {
   set_property("button", PROP_TOP, -1, 100000);
   set_property("w", PROP_WIDTH, -1, -3);
   set_property("w", PROP_HEIGHT, -1, 99999);
-  const ControlState& b = model->control(model->find("button"));
+  const ControlState& b = model->control(model->find("button").value());
   EXPECT_EQ(b.left, -32627);
   EXPECT_EQ(b.top, 32627);
   EXPECT_EQ(b.width, 100);
@@ -99,14 +99,14 @@ TEST_F(ToolkitTest, CentringRoundsTowardZero) {
 
 TEST_F(ToolkitTest, EditBoxGrowsToItsFontOnly) {
   set_property("edit", PROP_FONT, 5, 18);  // 24 px + 2 * 2 edges = 28 > 20
-  EXPECT_EQ(model->control(model->find("edit")).height, 28);
+  EXPECT_EQ(model->control(model->find("edit").value()).height, 28);
   set_property("edit", PROP_FONT, 5, 9);  // a smaller font never shrinks the box
-  EXPECT_EQ(model->control(model->find("edit")).height, 28);
+  EXPECT_EQ(model->control(model->find("edit").value()).height, 28);
   backend.set_dpi(192);
   set_property("edit", PROP_FONT, 5, 18);  // 48 px at 192 dpi
-  EXPECT_EQ(model->control(model->find("edit")).height, 52);
+  EXPECT_EQ(model->control(model->find("edit").value()).height, 52);
   set_property("edit", PROP_FONT, 4, 72);  // another index changes nothing
-  EXPECT_EQ(model->control(model->find("edit")).height, 52);
+  EXPECT_EQ(model->control(model->find("edit").value()).height, 52);
 }
 
 TEST_F(ToolkitTest, MessageBoxBlocksInputButNotTheTimer) {
@@ -120,21 +120,21 @@ TEST_F(ToolkitTest, MessageBoxBlocksInputButNotTheTimer) {
 }
 
 TEST_F(ToolkitTest, HiddenControlsTakeNoClicks) {
-  EXPECT_TRUE(model->click(model->find("button")));
+  EXPECT_TRUE(model->click(model->find("button").value()));
   EXPECT_EQ(g_clicks, 1);
   set_property("button", PROP_VISIBLE, -1, 0);
-  EXPECT_FALSE(model->click(model->find("button")));
+  EXPECT_FALSE(model->click(model->find("button").value()));
   set_property("button", PROP_VISIBLE, -1, 1);
   set_property("button", PROP_LEFT, -1, -800);
-  EXPECT_FALSE(model->click(model->find("button")));
+  EXPECT_FALSE(model->click(model->find("button").value()));
   EXPECT_EQ(g_clicks, 1);
 }
 
 TEST_F(ToolkitTest, SpaceClicksOnlyAFocusedButton) {
-  model->move_focus(model->find("edit"));
+  model->move_focus(model->find("edit").value());
   model->key_space();
   EXPECT_EQ(g_clicks, 0);
-  model->move_focus(model->find("button"));
+  model->move_focus(model->find("button").value());
   model->key_space();
   EXPECT_EQ(g_clicks, 1);
   model->close();
@@ -171,7 +171,7 @@ TEST_F(ToolkitTest, SelectionMakesRoomAndCutsWholeCharacters) {
       {8, 3, "123456789", 0, 1, false, "5", "23456789", "text the program set longer leaves no room"},
       {0, 0, "1990", 2, 2, true, "很长很长很长的文字", "19很长很长很长的文字90", "no limit"},
   };
-  const int edit = model->find("edit");
+  const int edit = model->find("edit").value();
   for (const auto& c : cases) {
     set_property("edit", PROP_MAX_LENGTH, -1, c.limit);
     set_property("edit", PROP_INPUT_MODE, -1, c.mode);
@@ -185,7 +185,7 @@ TEST_F(ToolkitTest, SelectionMakesRoomAndCutsWholeCharacters) {
 // that meets the limit keeps a character whole or leaves it out, and a caret
 // inside a character goes to its start. The euro sign is one byte.
 TEST_F(ToolkitTest, EditBoxCountsCharactersAsTheCodePageDoes) {
-  const int edit = model->find("edit");
+  const int edit = model->find("edit").value();
   set_property("edit", PROP_INPUT_MODE, -1, 0);
   for (const Cp936LengthCase& c : CP936_LENGTH_CASES) {
     const std::string_view text = std::string_view(c.text, c.size).substr(c.i);

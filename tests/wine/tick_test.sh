@@ -22,12 +22,8 @@ log=$work/captions-windows.log
 : >"$log"
 QUILLORA_CAPTION_LOG=$(winepath -w "$log" 2>/dev/null) wine "$exe" 19900615 >/dev/null 2>&1 &
 pid=$!
-wait_for_window '^Quillora$' 30 >/dev/null || { echo "not ok - the window never appeared"; exit 1; }
-sleep 2
-read -r from mid to < <(run_ticks "$seconds")
-check_ticks "$log" "$from" "$mid" "idle"
-check_ticks "$log" "$mid" "$to" "both cores busy"
-escape_ends_program "$pid" "Esc ends the program"
+ticking_window 30
+idle_then_busy "$log" "$pid" "$seconds"
 
 # The clock set an hour forward, the way Windows does it: the new time, then
 # WM_TIMECHANGE to every window (the probe does both, 0.3 to 0.5 s into a
@@ -45,8 +41,7 @@ LD_PRELOAD=$faketime FAKETIME_TIMESTAMP_FILE=$fake FAKETIME_NO_CACHE=1 \
   FAKETIME_DONT_FAKE_MONOTONIC=1 QUILLORA_CAPTION_LOG=$(winepath -w "$log" 2>/dev/null) \
   wine "$exe" 19900615 >/dev/null 2>&1 &
 pid=$!
-wait_for_window '^Quillora$' 30 >/dev/null || { echo "not ok - the window never appeared"; exit 1; }
-sleep 2
+ticking_window 30
 settled=$EPOCHREALTIME
 sleep 2
 forward=$(wine "$probe" settime "$(winepath -w "$fake" 2>/dev/null)" "+1h" | tr -d '\r')
@@ -55,7 +50,6 @@ back=$EPOCHREALTIME
 echo "+0" >"$fake"
 sleep 3
 end=$EPOCHREALTIME
-plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a + b }'; }
 check "the probe set the clock" test -n "$forward"
 check_ticks "$log" "$settled" "$forward" "before the clock is set"
 first=$(seconds_paints "$log" "$(plus "$forward" 3600)" "$(plus "$end" 3600)" | head -n 1)

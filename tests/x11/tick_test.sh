@@ -15,12 +15,8 @@ log=$work/captions-linux.log
 : >"$log"
 QUILLORA_CAPTION_LOG=$log "$program" 19900615 &
 pid=$!
-wait_for_window '^Quillora$' >/dev/null || { echo "not ok - the window never appeared"; exit 1; }
-sleep 2
-read -r from mid to < <(run_ticks "$seconds")
-check_ticks "$log" "$from" "$mid" "idle"
-check_ticks "$log" "$mid" "$to" "both cores busy"
-escape_ends_program "$pid" "Esc ends the program"
+ticking_window
+idle_then_busy "$log" "$pid" "$seconds"
 
 # The clock set back an hour, then forward again: each time the next tick
 # shows the new time and the ticks go on, one a second; a timer aimed an hour
@@ -35,8 +31,7 @@ libfaketime=$(faketime_library) || { echo "not ok - libfaketime is missing (scri
 LD_PRELOAD=$libfaketime FAKETIME_TIMESTAMP_FILE=$fake FAKETIME_NO_CACHE=1 \
   FAKETIME_DONT_FAKE_MONOTONIC=1 QUILLORA_CAPTION_LOG=$log "$program" 19900615 &
 pid=$!
-wait_for_window '^Quillora$' >/dev/null || { echo "not ok - the window never appeared"; exit 1; }
-sleep 2
+ticking_window
 settled=$EPOCHREALTIME
 sleep 2.5
 back=$EPOCHREALTIME
@@ -46,7 +41,6 @@ forward=$EPOCHREALTIME
 echo "+0" >"$fake"
 sleep 3
 end=$EPOCHREALTIME
-plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a + b }'; }
 check_ticks "$log" "$settled" "$back" "before the clock is set"
 check_ticks "$log" "$(plus "$back" -3599.95)" "$(plus "$forward" -3600)" "set back an hour"
 check_ticks "$log" "$(plus "$forward" 0.05)" "$end" "set forward again"

@@ -79,3 +79,23 @@ run_ticks() {
   to=$EPOCHREALTIME
   echo "$from $mid $to"
 }
+
+# ticking_window [TIMEOUT_S]: waits for the program's window (10 s unless
+# given) and two seconds more for its first ticks; the test ends when it never shows.
+ticking_window() {
+  wait_for_window '^Quillora$' "${1:-10}" >/dev/null || { echo "not ok - the window never appeared"; exit 1; }
+  sleep 2
+}
+
+# idle_then_busy LOG PID SECONDS: the program PID, writing its captions to
+# LOG, ticks SECONDS idle and as many with both cores busy, each second once
+# (check_ticks); then Esc ends it.
+idle_then_busy() {
+  local from mid to
+  read -r from mid to < <(run_ticks "$3")
+  check_ticks "$1" "$from" "$mid" "idle"
+  check_ticks "$1" "$mid" "$to" "both cores busy"
+  escape_ends_program "$2" "Esc ends the program"
+}
+
+plus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.6f", a + b }'; }  # plus A B: epoch seconds A + B

@@ -18,16 +18,15 @@ namespace {
 
 // The byte where character number offset starts (the end when past it).
 std::size_t byte_of(const std::string& utf8, int offset) {
+  if (offset < 0) return utf8.size();
   std::size_t i = 0;
-  for (int n = 0; i < utf8.size(); ++i) {
-    if (caption_detail::starts_character(utf8[i]) && n++ == offset) return i;
-  }
+  for (int n = 0; i < utf8.size() && n < offset; ++n) i += utf8_character_length(utf8, i);
   return i;
 }
 
 int characters_in(std::string_view utf8) {
   int n = 0;
-  for (char c : utf8) n += caption_detail::starts_character(c) ? 1 : 0;
+  for (std::size_t i = 0; i < utf8.size(); i += utf8_character_length(utf8, i)) ++n;
   return n;
 }
 
@@ -94,7 +93,7 @@ a11y::ControlFacts AccessibleWindow::control(int id) const {
       f.editable = true;
       f.caret = edit != nullptr ? characters_in(f.text.substr(0, static_cast<std::size_t>(caret_of(*edit)))) : 0;
       f.labelled_by = a11y::prompt_of(model_, id);
-      if (f.labelled_by >= 0) f.name = caption_utf8(model_.control(f.labelled_by).text.view(), false);
+      if (f.labelled_by) f.name = caption_utf8(model_.control(*f.labelled_by).text.view(), false);
       break;
     }
     case ControlKind::label:

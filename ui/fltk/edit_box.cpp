@@ -18,8 +18,7 @@ Rect EditBox::character_box(std::size_t offset) const {
   const std::string v = value();
   if (offset > v.size()) return {0, 0, 0, 0};
   fl_font(textfont(), textsize());
-  std::size_t end = offset + 1;
-  while (end < v.size() && (static_cast<unsigned char>(v[end]) & 0xC0) == 0x80) ++end;
+  const std::size_t end = offset < v.size() ? offset + utf8_character_length(v, offset) : offset;
   const int left = x() + Fl::box_dx(box()) + 3 - xscroll();  // FLTK's inputs keep 3 pixels free
   const int x0 = left + static_cast<int>(fl_width(v.data(), static_cast<int>(offset)));
   const int x1 = offset == v.size() ? x0 + 1 : left + static_cast<int>(fl_width(v.data(), static_cast<int>(end)));

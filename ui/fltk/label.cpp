@@ -40,11 +40,7 @@ Rect Label::character_box(std::size_t offset) const {
   const auto width_of = [this](std::size_t begin, std::size_t end) {
     return static_cast<int>(fl_width(caption_.data() + begin, static_cast<int>(end - begin)));
   };
-  const auto char_end = [this](std::size_t at) {
-    std::size_t end = at + 1;
-    while (end < caption_.size() && !caption_detail::starts_character(caption_[end])) ++end;
-    return end;
-  };
+  const auto char_end = [this](std::size_t at) { return at + utf8_character_length(caption_, at); };
   const bool line_end = offset == caption_.size() || caption_[offset] == '\n';
   if (!design_.word_wrap) {
     const int line = fl_height();

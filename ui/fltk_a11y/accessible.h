@@ -4,6 +4,7 @@
 // crosses (a screen reader's bus refuses anything else); offsets in text count
 // characters, not bytes. The module is built from this same tree: ABI_VERSION
 // only guards against a module left over from another build.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 
 namespace quillora::a11y {
 
-inline constexpr int ABI_VERSION = 1;
+inline constexpr int ABI_VERSION = 2;
 inline constexpr const char* ATK_MODULE_FILE = "a11y-atk.so";
 inline constexpr const char* ATK_MODULE_ENTRY = "quillora_atk_start";
 inline constexpr const char* STATUS_MODULE_FILE = "a11y-status.so";
@@ -32,8 +33,8 @@ struct ControlFacts {
   bool editable = false;
   bool multi_line = false;
   int caret = -1;          // characters, for an edit box
-  int labelled_by = -1;    // the control whose text names this one, or -1
-  int label_for = -1;      // the control this one names, or -1
+  std::optional<int> labelled_by;  // the control whose text names this one
+  std::optional<int> label_for;    // the control this one names
   Box box;
 };
 

@@ -98,11 +98,11 @@ Bridge::Bridge(a11y::Host& host) {
   }
   for (int id : t_.order) {
     const a11y::ControlFacts& f = t_.told[id];
-    if (f.labelled_by >= 0 && t_.controls.count(f.labelled_by)) {
-      atk_object_add_relationship(t_.controls[id], ATK_RELATION_LABELLED_BY, t_.controls[f.labelled_by]);
+    if (f.labelled_by && t_.controls.count(*f.labelled_by)) {
+      atk_object_add_relationship(t_.controls[id], ATK_RELATION_LABELLED_BY, t_.controls[*f.labelled_by]);
     }
-    if (f.label_for >= 0 && t_.controls.count(f.label_for)) {
-      atk_object_add_relationship(t_.controls[id], ATK_RELATION_LABEL_FOR, t_.controls[f.label_for]);
+    if (f.label_for && t_.controls.count(*f.label_for)) {
+      atk_object_add_relationship(t_.controls[id], ATK_RELATION_LABEL_FOR, t_.controls[*f.label_for]);
     }
   }
 }

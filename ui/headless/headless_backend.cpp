@@ -95,9 +95,9 @@ void HeadlessBackend::open_url(std::string_view url) { out_ << "open_url " << pr
 
 void HeadlessBackend::error(const std::string& what) { out_ << "error " << what << std::endl; }
 
-int HeadlessBackend::control_named(const std::string& utf8_name) {
-  const int id = model_->find(cp936_from_utf8(utf8_name));
-  if (id < 0) error("no control " + utf8_name);
+std::optional<int> HeadlessBackend::control_named(const std::string& utf8_name) {
+  const std::optional<int> id = model_->find(cp936_from_utf8(utf8_name));
+  if (!id) error("no control " + utf8_name);
   return id;
 }
 
@@ -138,7 +138,7 @@ HeadlessBackend::Outcome HeadlessBackend::execute(const std::string& line) {
     model_->paste(cp936_from_utf8(args));
   } else if (word == "set") {
     const auto [name, text] = split_word(args);
-    if (control_named(name) >= 0) set_property(cp936_from_utf8(name), PROP_TEXT, -1, cp936_from_utf8(text));
+    if (control_named(name)) set_property(cp936_from_utf8(name), PROP_TEXT, -1, cp936_from_utf8(text));
   } else {
     error("unknown command " + word);
   }
@@ -170,9 +170,9 @@ void HeadlessBackend::get(const std::string& args) {
     if (property == "height") return void(out_ << model_->window_height() << std::endl);
     return error("unknown property " + property);
   }
-  const int id = control_named(name);
-  if (id < 0) return;
-  const ControlState& s = model_->control(id);
+  const std::optional<int> id = control_named(name);
+  if (!id) return;
+  const ControlState& s = model_->control(*id);
   if (property == "text") {
     const std::string text = s.design->kind == ControlKind::timer ? std::to_string(s.period)
                                                                    : printable(s.text.view());
@@ -193,9 +193,9 @@ void HeadlessBackend::get(const std::string& args) {
 }
 
 void HeadlessBackend::click(const std::string& name) {
-  const int id = control_named(name);
-  if (id < 0) return;
-  if (!model_->click(id)) out_ << "not clickable " << name << std::endl;
+  const std::optional<int> id = control_named(name);
+  if (!id) return;
+  if (!model_->click(*id)) out_ << "not clickable " << name << std::endl;
 }
 
 void HeadlessBackend::key(const std::string& name) {

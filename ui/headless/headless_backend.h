@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "datetime/datetime.h"
@@ -50,7 +51,7 @@ class HeadlessBackend : public Backend {
   void get(const std::string& args);
   void click(const std::string& name);
   void key(const std::string& name);
-  int control_named(const std::string& utf8_name);
+  std::optional<int> control_named(const std::string& utf8_name);
   void error(const std::string& what);
 
   struct Timer {

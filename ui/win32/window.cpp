@@ -185,8 +185,8 @@ bool Win32Backend::create_window(WindowModel& model) {
     if (controls_.count(id)) SetWindowPos(controls_[id], HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   for (const auto& [id, h] : controls_) {
-    const int prompt = prompt_label(model.design(), id);
-    make_accessible(h, {model.control(id).design, prompt >= 0 ? controls_.at(prompt) : nullptr});
+    const std::optional<int> prompt = prompt_label(model.design(), id);
+    make_accessible(h, {model.control(id).design, prompt ? controls_.at(*prompt) : nullptr});
   }
   if (!scale_.identity()) set_icons();
   // The window may have opened on a monitor of another DPI than the primary one.

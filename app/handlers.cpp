@@ -1,13 +1,13 @@
+// The handlers of the result: the 计算 button and the command line's date that
+// start it, the timer's tick that redraws it and the 未来 button that opens the
+// web page. What they show is counted in app/rules/report.cpp; the pages'
+// layout and their own handlers are in pages.cpp.
 #include <string>
 
 #include "app/app.h"
 #include "app/rules/report.h"
 #include "datetime/datetime.h"
 #include "ui/toolkit.h"
-
-#ifndef QUILLORA_HOST
-#define QUILLORA_HOST "www.quillora.com"
-#endif
 
 using namespace quillora;
 
