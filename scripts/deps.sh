@@ -16,20 +16,25 @@ release=$(. "${QUILLORA_OS_RELEASE:-/etc/os-release}" && echo "${VERSION_CODENAM
 # column, as testing and unstable follow the newest stable.
 RELEASE_COLUMNS="bookworm trixie"
 RELEASE_NAMES='
-@clang       clang-14            clang-19
-@clang-rt    libclang-rt-14-dev  libclang-rt-19-dev
-@atk-bridge  libatk-bridge2.0-0  libatk-bridge2.0-0t64
-@fltk-dev    libfltk1.3-dev      libfltk1.4-dev
-@wayland     -                   sway
-@wl-shot     -                   grim
-@wl-type     -                   wtype
+@clang           clang-14            clang-19
+@clang-rt        libclang-rt-14-dev  libclang-rt-19-dev
+@atk-bridge      libatk-bridge2.0-0  libatk-bridge2.0-0t64
+@fltk-dev        libfltk1.3-dev      libfltk1.4-dev
+@wayland         -                   sway
+@wl-shot         -                   grim
+@wl-type         -                   wtype
+@wayland-dev     -                   libwayland-dev
+@wl-protocols    -                   wayland-protocols
+@libdecor-plugin -                   libdecor-0-plugin-1-gtk
 '
 
 declare -A GROUP=(
-  [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev @fltk-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig python3-fonttools libicu-dev libatk1.0-dev libatk-bridge2.0-dev libdbus-1-dev"
+  [build]="cmake make g++ pkg-config libgtest-dev libbenchmark-dev libpng-dev zlib1g-dev @fltk-dev libfontconfig-dev libfreetype-dev fonts-noto-cjk fontconfig python3-fonttools libicu-dev libatk1.0-dev libatk-bridge2.0-dev libdbus-1-dev @wayland-dev @wl-protocols"
   # The web page's server alone (cmake -DQUILLORA_DESKTOP=OFF), as a site's server builds it.
   [server]="cmake make g++ pkg-config libicu-dev"
-  [run]="xdg-utils @atk-bridge"
+  # FLTK 1.4 draws Wayland title bars through libdecor, which only recommends
+  # the plugin that draws them: without one a window has none.
+  [run]="xdg-utils @atk-bridge @libdecor-plugin"
   # What the quick tier's scripts call besides the build (scripts/test.sh quick).
   [quick]="curl faketime"
   [package]="dpkg-dev file"

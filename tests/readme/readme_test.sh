@@ -184,6 +184,13 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for dep in fonts-noto-cjk xdg-utils "libfltk1\.[34]" "libpng16-16(t64)?" libc6 "libatk-bridge2\.0-0(t64)?"; do
   check "Depends names $dep" grep -qE "(^|[ ,])$dep([ ,]|$)" <<<"$depends"
 done
+# A Wayland title bar (FLTK 1.4, Debian 13) needs a libdecor plugin; FLTK 1.3 has no libdecor.
+plugin='(^|, )libdecor-0-plugin-1-gtk \| libdecor-0-plugin-1-cairo(,|$)'
+if grep -qE '(^|[ ,])libfltk1\.4' <<<"$depends"; then
+  check "Depends names a libdecor plugin (FLTK 1.4)" grep -qE "$plugin" <<<"$depends"
+else
+  check "Depends names no libdecor plugin (FLTK 1.3)" bash -c '! grep -q libdecor <<<"$1"' _ "$depends"
+fi
 lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1
 check "lintian finds no error" eq "$?" 0
 grep '^E:' "$work/lintian.txt"

@@ -22,12 +22,21 @@ trap stop_x EXIT
 
 # The present starts at 2024-03-01 10:00:00 and runs on.
 now='2024-03-01 10:00:00'
-faketime "$now" "$program" &
+# As a launcher starts it: with the launch's id, which the window passes on.
+DESKTOP_STARTUP_ID=quillora-test-launch_TIME0 faketime "$now" "$program" &
 pid=$!
 win=$(wait_for_window '^Quillora$') || { echo "not ok - the window never appeared"; exit 1; }
 poll 10 window_drawn "$win" "$shots/$tag-first-paint.png"
 eval "$(xdotool getwindowgeometry --shell "$win")"
-check "title and class" eq "$(xprop -id "$win" WM_CLASS | sed 's/.*= //')" '"Quillora", "Quillora"'
+# The desktop finds the window's desktop file by its class: the file's name
+# and its StartupWMClass (FLTK capitalises the second string).
+desktop_file=$(dirname "$0")/../../packaging/linux/com.quillora.Quillora.desktop
+check "StartupWMClass is the desktop file's name" \
+  eq "$(sed -n 's/^StartupWMClass=//p' "$desktop_file")" "$(basename "$desktop_file" .desktop)"
+check "class as the desktop file's" eq "$(xprop -id "$win" WM_CLASS | sed 's/.*= //')" \
+  '"com.quillora.Quillora", "Com.quillora.Quillora"'
+check "the launch's id passed on" eq "$(xprop -id "$win" _NET_STARTUP_ID | sed 's/.*= //')" \
+  '"quillora-test-launch_TIME0"'
 check "client area $(sc 794) x $(sc 637)" eq "${WIDTH}x${HEIGHT}" "$(sc 794)x$(sc 637)"
 # Centred in design pixels: the screen's size in whole design pixels, the
 # window's outer rectangle (800 x 666) in the middle, the client area in its frame.

@@ -9,6 +9,7 @@ find_program(FLTK_CONFIG fltk-config)
 if(FLTK_CONFIG)
   execute_process(COMMAND ${FLTK_CONFIG} --api-version OUTPUT_VARIABLE fltk_api OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(fltk_api VERSION_GREATER_EQUAL 1.4)
+    set_property(GLOBAL PROPERTY QUILLORA_FLTK_WAYLAND TRUE)  # for the package's Depends
     execute_process(COMMAND ${FLTK_CONFIG} --cxxflags OUTPUT_VARIABLE fltk_cxxflags OUTPUT_STRIP_TRAILING_WHITESPACE)
     separate_arguments(fltk_cxxflags UNIX_COMMAND "${fltk_cxxflags}")
     foreach(flag IN LISTS fltk_cxxflags)

@@ -188,9 +188,9 @@ bool FltkBackend::create_window(WindowModel& model) {
   model_ = &model;
   const std::string title = utf8_from_cp936(model.design().title);
   const int width = px(model.client_width()), height = px(model.client_height());
+  set_app_id(QUILLORA_APP_ID);  // before any window: the dialogs' too
   window_ = std::make_unique<MainWindow>(width, height, nullptr);
   window_->copy_label(title.c_str());
-  window_->xclass(std::string(model.design().class_name).c_str());
   window_->color(fl_colour(model.design().background));
   window_->position(px(model.window_left() + WindowModel::FRAME_X), px(model.window_top() + WindowModel::FRAME_TOP));
   window_->size_range(width, height, width, height);
@@ -227,6 +227,7 @@ bool FltkBackend::create_window(WindowModel& model) {
 
 void FltkBackend::show_window() {
   window_->show();
+  pass_on_activation(*window_);
   accessible_ = std::make_unique<AccessibleWindow>(*model_, *window_, widgets_);
   Fl::event_dispatch(dispatch);
   accessibility_.start(*accessible_);

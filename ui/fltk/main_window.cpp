@@ -27,6 +27,16 @@ int MainWindow::handle(int event) {
 void MainWindow::draw() {
   if (damage() & ~FL_DAMAGE_CHILD) note_paint(model().design().name);
   Fl_Window::draw();
+  drawn_ = true;
+}
+
+// FLTK resizes the window on every configure of the compositor's, also one
+// that only (de)activates it, after which libdecor redrew the title bar and
+// FLTK commits nothing when the content is unchanged; a commit then shows it.
+// Only once drawn: before its first content the window has nothing to show.
+void MainWindow::resize(int x, int y, int w, int h) {
+  Fl_Window::resize(x, y, w, h);
+  if (drawn_) show_configured_decoration(*this);
 }
 
 bool on_wayland() {

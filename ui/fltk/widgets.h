@@ -49,6 +49,16 @@ bool on_wayland();
 // Wayland, where FLTK draws at it; 1 on X11.
 int drawing_factor(Fl_Window& window);
 
+// The desktop's view of the windows (desktop_session.cpp). set_app_id names
+// every window after the desktop file (the X11 class, the Wayland app_id),
+// before the first shows; pass_on_activation hands the launcher's token
+// (XDG_ACTIVATION_TOKEN, DESKTOP_STARTUP_ID) to the desktop once the window
+// shows; show_configured_decoration commits the window after a configure
+// from the compositor (Wayland), whose new title bar libdecor drew without.
+void set_app_id(std::string_view app_id);
+void pass_on_activation(Fl_Window& window);
+void show_configured_decoration(Fl_Window& window);
+
 // The window's scale: every place, size and font goes through it.
 extern Scale g_scale;
 inline int px(int design) { return g_scale.px(design); }
@@ -156,10 +166,14 @@ class PictureBox final : public Fl_Group {
 class MainWindow final : public Fl_Window {
  public:
   MainWindow(int w, int h, const char* title);
+  void resize(int x, int y, int w, int h) override;
 
  protected:
   int handle(int event) override;
   void draw() override;
+
+ private:
+  bool drawn_ = false;
 };
 
 // A small modal dialog: the text, optionally an error icon, and the buttons of the flags.
