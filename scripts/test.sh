@@ -76,6 +76,10 @@ build_asan() {
 }
 timed host "sanitizer build" build_asan
 
+# One new Wine prefix per locale for the whole run, copied for each test
+# that asks for a new one (tests/lib.sh, make_wine_prefix).
+export QUILLORA_WINE_PREFIXES=$PWD/build/wine-prefixes
+rm -rf "$QUILLORA_WINE_PREFIXES"
 status=0
 # A test that fails once on a machine other jobs load is run once more; a
 # fault fails both times, and the first failure's output stays in the log.
