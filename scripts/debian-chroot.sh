@@ -3,7 +3,7 @@
 # mirror this machine's apt uses (no other host), and commands run in it.
 #   scripts/debian-chroot.sh make RELEASE DIR   a fresh tree in DIR (emptied first); the
 #                                               release's base is cached for a day in
-#                                               build/chroots/RELEASE.tar
+#                                               chroots/RELEASE.tar of cache_dir (lib.sh)
 #   scripts/debian-chroot.sh run DIR COMMAND... COMMAND as root in DIR, with /proc, /dev
 #                                               and /sys mounted for it alone, the sources
 #                                               in /src when copied there
@@ -30,7 +30,7 @@ case ${1:-} in
   mirror) mirror ;;
   make)
     release=${2:?usage: debian-chroot.sh make RELEASE DIR} dir=${3:?usage: debian-chroot.sh make RELEASE DIR}
-    cache=$root/build/chroots
+    cache=$(cache_dir)/chroots
     mkdir -p "$cache"
     base=$cache/$release.tar
     # One base per release at a time, though lanes may ask together.
@@ -62,11 +62,11 @@ case ${1:-} in
     # The downloaded packages are kept per release for every chroot of it:
     # a run's later chroots install without the network.
     codename=$(. "$dir/etc/os-release" && echo "${VERSION_CODENAME:-unknown}")
-    debs=$root/build/chroots/$codename-debs
+    debs=$(cache_dir)/chroots/$codename-debs
     "${AS_ROOT[@]}" mkdir -p "$debs/partial"
     # So is the compiler's cache (ccache, in CCACHE_DIR), outside the sources'
     # folder so that a fresh clone's next run still finds what the last compiled.
-    compiled=${QUILLORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quillora}/ccache-$codename
+    compiled=$(cache_dir)/ccache-$codename
     "${AS_ROOT[@]}" mkdir -p "$compiled"
     # A mount namespace of its own: the mounts go when the command ends, however it ends.
     "${AS_ROOT[@]}" unshare --mount --propagation private -- bash -c '
