@@ -229,19 +229,23 @@ std::optional<std::int64_t> next_lunar_birthday(const LunarDate& birth, std::int
 
 namespace calendar_detail {
 
-// Made for each call: the formatter is the tests' reference, so no server
-// thread pays for one.
+// The formatter is the tests' reference: made on a thread's first call, so no
+// server thread pays for one, and then kept (making one takes milliseconds,
+// and the tests ask for days by the ten thousand).
 std::string lunar_text_by_formatter(std::int64_t day) {
   IcuObjects& icu = icu_objects();
   if (!icu.ok) return {};
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Locale chinese_locale("zh_CN@calendar=chinese");
-  icu::SimpleDateFormat format(icu::UnicodeString(u"U年MMMd"), icu::UnicodeString(u"d=hanidays"), chinese_locale,
-                               status);
+  struct Formatter {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format{icu::UnicodeString(u"U年MMMd"), icu::UnicodeString(u"d=hanidays"),
+                                 icu::Locale("zh_CN@calendar=chinese"), status};
+  };
+  thread_local Formatter formatter;
+  UErrorCode status = formatter.status;
   icu.chinese->setTime(udate_of(day), status);
   icu::UnicodeString text;
   icu::FieldPosition position;
-  format.format(*icu.chinese, text, position);
+  formatter.format.format(*icu.chinese, text, position);
   return U_SUCCESS(status) ? utf8(text) : std::string{};
 }
 

@@ -3,7 +3,7 @@
 # mirror this machine's apt uses (no other host), and commands run in it.
 #   scripts/debian-chroot.sh make RELEASE DIR   a fresh tree in DIR (emptied first); the
 #                                               release's base is cached for a day in
-#                                               build/chroots/RELEASE.tar
+#                                               chroots/RELEASE.tar of cache_dir (lib.sh)
 #   scripts/debian-chroot.sh run DIR COMMAND... COMMAND as root in DIR, with /proc, /dev
 #                                               and /sys mounted for it alone, the sources
 #                                               in /src when copied there
@@ -30,7 +30,7 @@ case ${1:-} in
   mirror) mirror ;;
   make)
     release=${2:?usage: debian-chroot.sh make RELEASE DIR} dir=${3:?usage: debian-chroot.sh make RELEASE DIR}
-    cache=$root/build/chroots
+    cache=$(cache_dir)/chroots
     mkdir -p "$cache"
     base=$cache/$release.tar
     # One base per release at a time, though lanes may ask together.
@@ -62,21 +62,27 @@ case ${1:-} in
     # The downloaded packages are kept per release for every chroot of it:
     # a run's later chroots install without the network.
     codename=$(. "$dir/etc/os-release" && echo "${VERSION_CODENAME:-unknown}")
-    debs=$root/build/chroots/$codename-debs
+    debs=$(cache_dir)/chroots/$codename-debs
     "${AS_ROOT[@]}" mkdir -p "$debs/partial"
+    # So is the compiler's cache (ccache, in CCACHE_DIR), outside the sources'
+    # folder so that a fresh clone's next run still finds what the last compiled.
+    compiled=$(cache_dir)/ccache-$codename
+    "${AS_ROOT[@]}" mkdir -p "$compiled"
     # A mount namespace of its own: the mounts go when the command ends, however it ends.
     "${AS_ROOT[@]}" unshare --mount --propagation private -- bash -c '
-      dir=$1 debs=$2; shift 2
+      dir=$1 debs=$2 compiled=$3; shift 3
       # The tree a mount point of its own, as a root is: a command in it can
       # then make private mounts too (unshare -m, mmdebstrap, piuparts).
       mount --bind "$dir" "$dir"
       mount --bind "$debs" "$dir/var/cache/apt/archives"
+      mkdir -p "$dir/var/cache/ccache"
+      mount --bind "$compiled" "$dir/var/cache/ccache"
       mount -t proc proc "$dir/proc"
       mount --rbind /dev "$dir/dev"
       mount -t sysfs sysfs "$dir/sys"
       mount -t tmpfs tmpfs "$dir/tmp"
       exec chroot "$dir" env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        HOME=/root LANG=C.UTF-8 TERM=dumb "$@"' _ "$dir" "$debs" "$@"
+        HOME=/root LANG=C.UTF-8 TERM=dumb CCACHE_DIR=/var/cache/ccache "$@"' _ "$dir" "$debs" "$compiled" "$@"
     ;;
   *)
     echo "usage: debian-chroot.sh make RELEASE DIR | copy DIR | run DIR COMMAND... | mirror" >&2

@@ -44,7 +44,8 @@ piuparts_inside() {
 part "a clean chroot" bash $chroot make "$release" "$dir/build-root" &&
   part "the sources copied in" bash $chroot copy "$dir/build-root" &&
   part "scripts/deps.sh build test run package" inside "bash scripts/deps.sh build test run package" &&
-  part "build (-j$jobs)" inside "set -o pipefail; cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=OFF >/dev/null &&
+  part "build (-j$jobs)" inside "set -o pipefail; cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=OFF \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null &&
       cmake --build build -j$jobs 2>&1 | tee /tmp/build.txt >/dev/null && ! grep -E 'warning:' /tmp/build.txt" &&
   part "ctest (no Wine)" inside "cd build && ctest --output-on-failure -j$jobs --repeat until-pass:2"
 part "packages" inside "bash scripts/package.sh" &&

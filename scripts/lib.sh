@@ -12,6 +12,10 @@ as_root() {
   fi
 }
 
+# Where the scripts keep what outlives a clone of the sources, so that a fresh
+# clone's run finds it: QUILLORA_CACHE_DIR, or quillora in the user's cache folder.
+cache_dir() { echo "${QUILLORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quillora}"; }
+
 # timed WHO NAME COMMAND...: runs COMMAND, then says in one line whether it
 # passed and how long it took ("WHO: NAME: ok in 12 s"); COMMAND's status.
 timed() {

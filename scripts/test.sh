@@ -14,6 +14,10 @@ jobs=$(nproc)
 
 source scripts/lib.sh
 timed host deps scripts/deps.sh build run package test web windows release piuparts
+# Every build this command makes, the README's fresh copies and the release
+# builds among them, compiles through ccache (installed by deps.sh test):
+# CMake takes these as its launchers when it configures a new build folder.
+export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
 
 # --- Debian 13 lane (scripts/lane.sh): the same sources built and tested in a
 # clean trixie chroot, side by side with this machine's own parts below, and
@@ -32,15 +36,27 @@ upgrade_after_lane() {  # once the lane's packages and this machine's are made
     build/lane-trixie/dist
 }
 lane_pids=()
+lanes=()
+# Each lane in a process group of its own (job control on while it starts),
+# so that a host part that fails takes the whole lane down with it, its
+# chroot's commands included, and not only the subshell that started it.
+set -m
 for lane in ${QUILLORA_LANES-trixie}; do
   [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") == "$lane" ]] && continue  # this machine's own
   { code=0
     bash scripts/lane.sh "$lane" || code=$?
     if [[ $lane == trixie ]]; then upgrade_after_lane || code=1; fi
-    exit $code; } >"build/lane-$lane.txt" 2>&1 &
+    exit $code; } </dev/null >"build/lane-$lane.txt" 2>&1 &
   lane_pids+=("$!:$lane")
+  lanes+=("$lane")
 done
-trap '((${#lane_pids[@]})) && kill "${lane_pids[@]%%:*}" 2>/dev/null' EXIT
+set +m
+stop_lanes() {
+  local entry
+  for entry in "${lane_pids[@]}"; do kill -- "-${entry%%:*}" 2>/dev/null; done
+  return 0
+}
+trap stop_lanes EXIT
 # --- end of the Debian 13 lane's start
 timed host "browser test packages" bash tests/browser/install.sh
 
@@ -60,13 +76,19 @@ build_asan() {
 }
 timed host "sanitizer build" build_asan
 
+# One new Wine prefix per locale for the whole run, copied for each test
+# that asks for a new one (tests/lib.sh, make_wine_prefix).
+export QUILLORA_WINE_PREFIXES=$PWD/build/wine-prefixes
+rm -rf "$QUILLORA_WINE_PREFIXES"
 status=0
 # A test that fails once on a machine other jobs load is run once more; a
 # fault fails both times, and the first failure's output stays in the log.
 retry="--repeat until-pass:2"
 in_dir() { (cd "$1" && shift && "$@"); }
 timed host ctest in_dir build ctest --output-on-failure -j"$jobs" $retry || status=1
+summaries=("host ctest:build/Testing/Temporary/LastTest.log")
 timed host "sanitizer ctest" in_dir build-asan ctest --output-on-failure -j"$jobs" -LE gui $retry || status=1
+summaries+=("sanitizer ctest:build-asan/Testing/Temporary/LastTest.log")
 timed host "README commands" bash tests/readme/readme_test.sh || status=1
 timed host piuparts bash scripts/piuparts.sh || status=1
 timed host reproducible bash scripts/check-reproducible.sh build/reproducible || status=1
@@ -76,5 +98,13 @@ for entry in "${lane_pids[@]}"; do
   cat "build/lane-${entry#*:}.txt"
 done
 lane_pids=()
+for lane in "${lanes[@]}"; do
+  summaries+=("$lane lane ctest:build/lane-$lane/build-root/src/build/Testing/Temporary/LastTest.log")
+done
 # --- end of the Debian 13 lane
+# Where the time went, and any test that passed only on its second try.
+for entry in "${summaries[@]}"; do
+  echo
+  bash scripts/ctest-summary.sh "${entry%%:*}" "${entry#*:}"
+done
 exit $status

@@ -68,8 +68,28 @@ wait_until() {
 
 # A new Wine prefix in DIR, as a new user's (the locale is the caller's LANG),
 # that later starts do not update.
+# Under the test command, QUILLORA_WINE_PREFIXES names a folder that it empties
+# once per run: the first test to ask makes the prefix there (one per locale
+# and Wine), and every test then gets a copy of it, made in a second instead of
+# the half minute wineboot takes.
 make_wine_prefix() {  # make_wine_prefix DIR
   rm -rf "$1"
+  if [[ -z ${QUILLORA_WINE_PREFIXES:-} ]]; then
+    new_wine_prefix "$1"
+    return
+  fi
+  local template
+  # Wine links a new user's folders to those in HOME: a prefix per HOME too.
+  template=$QUILLORA_WINE_PREFIXES/$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)-${LC_ALL:-${LANG:-C}}
+  template+=-$(md5sum <<<"$HOME" | cut -c1-8)
+  mkdir -p "$QUILLORA_WINE_PREFIXES"
+  (
+    flock 9
+    [[ -f $template/.update-timestamp ]] || { rm -rf "$template" && new_wine_prefix "$template"; }
+  ) 9>"$template.lock"
+  cp -a "$template" "$1"
+}
+new_wine_prefix() {  # new_wine_prefix DIR: wineboot's own
   WINEPREFIX=$1 wineboot -i >/dev/null 2>&1
   WINEPREFIX=$1 wineserver -w
   echo disable >"$1/.update-timestamp"

@@ -2,6 +2,10 @@
 // address as a person's browser would, takes two screenshots a second or more
 // apart, each just after the page's countdown ticks, with the same browser
 // still open, and writes what the page says (texts and <time> values) to OUT/page.json.
+// Then each screenshot again (page-N-again.png), the page made to show that
+// shot's countdowns under a stopped clock: the test compares the two pixel for
+// pixel where the countdown is, so a picture is known to show the very text
+// its facts hold.
 // Usage: node browse.js URL OUT_DIR [CHROMIUM_ARG]...
 'use strict';
 const fs = require('fs');
@@ -45,8 +49,19 @@ async function pageFacts(page) {
       milestoneCountdownBox: box('#milestone-countdown'),
       birthdayCountdownBox: box('#birthday-countdown'),
       milestones,
+      // What the page's script renews each second, as it wrote it.
+      shown: ['milestone-countdown', 'birthday-countdown', 'nearest-milestone'].map((id) => {
+        const e = document.getElementById(id);
+        return [id, e ? e.textContent : null];
+      }),
     };
   });
+}
+
+// Stops the page's clock just after its next renewal of the countdowns.
+async function stopClock(page) {
+  const now = await page.evaluate(() => Date.now());
+  await page.clock.pauseAt(now + 1000 - (now % 1000) + 100);
 }
 
 // The script renews the countdowns once a second. The page's clock (Date and
@@ -55,8 +70,7 @@ async function pageFacts(page) {
 // written down are what the picture shows however slow the machine is; then
 // time flows on.
 async function stillShot(page, file) {
-  const now = await page.evaluate(() => Date.now());
-  await page.clock.pauseAt(now + 1000 - (now % 1000) + 100);
+  await stopClock(page);
   const facts = await pageFacts(page);
   await page.screenshot({ path: file, fullPage: true });
   await page.clock.resume();
@@ -70,12 +84,25 @@ async function main() {
   try {
     const page = await browser.newPage({ viewport: { width: 1280, height: 1600 } });
     await page.clock.install();
-    const response = await page.goto(url, { waitUntil: 'load', timeout: 30000 });
+    // Settled: the page asks its server once more for the visitor's own time,
+    // and its answer replaces sections that the screenshots show.
+    const response = await page.goto(url, { waitUntil: 'networkidle', timeout: 60000 });
     const security = await response.securityDetails();
     const headers = await response.allHeaders();
     const first = await stillShot(page, path.join(out, 'page-1.png'));
     await page.waitForTimeout(1000);
     const second = await stillShot(page, path.join(out, 'page-2.png'));
+    await stopClock(page);
+    for (const [i, shot] of [first, second].entries()) {
+      await page.evaluate((shown) => {
+        for (const [id, text] of shown) {
+          const e = document.getElementById(id);
+          if (e && text !== null) e.textContent = text;
+        }
+      }, shot.shown);
+      await page.screenshot({ path: path.join(out, `page-${i + 1}-again.png`), fullPage: true });
+    }
+    await page.clock.resume();
     const facts = {
       url: page.url(),
       status: response.status(),

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "datetime/datetime.h"
+#include "tests/table_sample.h"
 
 using namespace quillora;
 
@@ -14,13 +15,15 @@ using namespace std::chrono;
 constexpr int OLE_DAY_OF_1970 = 25569;
 
 // Runs check(date, serial) on every day of the range, 0100-01-01 to
-// 9999-12-31; the first ten days it refuses are named.
+// 9999-12-31 (a sample of them in the sanitizer build); the first ten days
+// it refuses are named.
 template <typename Check>
 void every_day(Check check) {
   const sys_days first = year{100} / January / 1;
   const sys_days last = year{9999} / December / 31;
   int failures = 0;
   for (sys_days d = first; d <= last; d += days{1}) {
+    if (!in_table_sample((d - first).count(), (last - first).count())) continue;
     const year_month_day ymd{d};
     const std::int64_t serial = d.time_since_epoch().count() + OLE_DAY_OF_1970;
     if (!check(ymd, serial) && ++failures <= 10) ADD_FAILURE() << "day " << serial;

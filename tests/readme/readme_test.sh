@@ -12,6 +12,11 @@ cd "$(dirname "$0")/../.."
 source tests/x11/lib.sh
 source tests/e2e/lib.sh
 work=$(mktemp -d)
+# The fresh copies compile the same files in folders of the same depth:
+# paths taken relative to $work, their objects come from the compiler's
+# cache after the first copy (when the test command set ccache as CMake's
+# launcher). The objects hold no folder: the build maps it away.
+export CCACHE_BASEDIR=$work CCACHE_NOHASHDIR=1
 start_x
 trap 'stop_x; rm -rf "$work"' EXIT
 pages=(README.md docs/DEVELOPING.md)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "text/number_text.h"
+#include "tests/table_sample.h"
 
 using namespace quillora;
 
@@ -77,8 +78,8 @@ TEST(RealToTextReference, MillionRandomDoublesOverAllExponents) {
   std::mt19937_64 rng(20261210);
   int mismatches = 0;
   for (int i = 0; i < 1000000; ++i) {
-    const double x = draw(rng, i);
-    if (!std::isfinite(x)) continue;
+    const double x = draw(rng, i);  // drawn even when not checked: the sample is the plain build's values
+    if (!std::isfinite(x) || !in_table_sample(i, 999999)) continue;
     const std::string got(real_to_text(x).view());
     const std::string want = reference_text(x);
     if (got != want && ++mismatches <= 10) ADD_FAILURE() << std::hexfloat << x << ": " << got << " vs " << want;
