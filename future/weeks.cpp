@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
-#include <string_view>
 
 #include "app/rules/report.h"
 
@@ -40,22 +39,18 @@ void append_grouped(std::string& out, std::int64_t n) {
 }
 
 // "M40 10h530v10h-530z": the cells [from, to) of one row as one rectangle,
-// some two hundred a page, each put together on the stack and appended once.
+// some two hundred a page, written straight into the page.
 void append_row_rect(std::string& out, std::int64_t row, std::int64_t from, std::int64_t to) {
   const std::int64_t width = (to - from) * CELL;
-  char text[96];
-  char* const last = text + sizeof text;
-  char* p = text;
-  *p++ = 'M';
-  p = std::to_chars(p, last, LEFT + from * CELL).ptr;
-  *p++ = ' ';
-  p = std::to_chars(p, last, TOP + row * CELL).ptr;
-  *p++ = 'h';
-  p = std::to_chars(p, last, width).ptr;
-  for (const char c : std::string_view("v10h-")) *p++ = c;
-  p = std::to_chars(p, last, width).ptr;
-  *p++ = 'z';
-  out.append(text, p);
+  out += 'M';
+  append_number(out, LEFT + from * CELL);
+  out += ' ';
+  append_number(out, TOP + row * CELL);
+  out += 'h';
+  append_number(out, width);
+  out += "v10h-";
+  append_number(out, width);
+  out += 'z';
 }
 
 // The rows' cells before the lived count, or from it on, as one <path>;
