@@ -25,7 +25,7 @@ RELEASE_NAMES='
 @wl-type         -                   wtype
 @wayland-dev     -                   libwayland-dev
 @wl-protocols    -                   wayland-protocols
-@libdecor-plugin -                   libdecor-0-plugin-1-gtk
+@libdecor-plugin -                   libdecor-0-plugin-1-cairo
 '
 
 declare -A GROUP=(
@@ -33,7 +33,8 @@ declare -A GROUP=(
   # The web page's server alone (cmake -DQUILLORA_DESKTOP=OFF), as a site's server builds it.
   [server]="cmake make g++ pkg-config libicu-dev"
   # FLTK 1.4 draws Wayland title bars through libdecor, which only recommends
-  # the plugin that draws them: without one a window has none.
+  # the plugin that draws them: without one a window has none. The package's
+  # own choice, so that the tests see what its users see.
   [run]="xdg-utils @atk-bridge @libdecor-plugin"
   # What the quick tier's scripts call besides the build (scripts/test.sh quick).
   [quick]="curl faketime"

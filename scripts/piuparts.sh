@@ -57,11 +57,6 @@ ignore=()
 # is told so; the release's own piuparts knows (scripts/lane.sh runs this in a
 # chroot of the release, with its piuparts).
 [[ $host == bookworm && $release != bookworm ]] && ignore=(--ignore=/var/cache/debconf/tmp.ci/)
-# On Debian 13 the desktop package's title-bar plugin (libdecor's GTK one)
-# brings D-Bus, whose install adds the messagebus user: the password files'
-# lock, /etc/.pwd.lock, then outlives the purge, as after any package that
-# adds a user. The lock is shadow's, not the package's.
-ignore+=(--ignore=/etc/.pwd.lock)
 
 status=0
 for deb in "${debs[@]}"; do

@@ -190,7 +190,7 @@ for dep in fonts-noto-cjk xdg-utils "libfltk1\.[34]" "libpng16-16(t64)?" libc6 "
   check "Depends names $dep" grep -qE "(^|[ ,])$dep([ ,]|$)" <<<"$depends"
 done
 # A Wayland title bar (FLTK 1.4, Debian 13) needs a libdecor plugin; FLTK 1.3 has no libdecor.
-plugin='(^|, )libdecor-0-plugin-1-gtk \| libdecor-0-plugin-1-cairo(,|$)'
+plugin='(^|, )libdecor-0-plugin-1-cairo \| libdecor-0-plugin-1-gtk(,|$)'
 if grep -qE '(^|[ ,])libfltk1\.4' <<<"$depends"; then
   check "Depends names a libdecor plugin (FLTK 1.4)" grep -qE "$plugin" <<<"$depends"
 else
