@@ -203,7 +203,7 @@ dpkg-deb -x "$deb" "$work/extracted"
 check_window_then_esc "the packaged program" "$work/extracted/usr/bin/quillora"
 
 # Installing it for real needs root and a machine where it is not installed yet.
-if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' quillora 2>/dev/null | grep -q 'install ok installed'; then
+if [[ $(id -u) -eq 0 ]] && [[ $(dpkg-query -W -f='${Status}' quillora 2>/dev/null) != 'install ok installed' ]]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.txt" 2>&1
   check "apt installs the package" eq "$?" 0
   check "the menu entry is in place" test -f /usr/share/applications/$id.desktop
@@ -240,7 +240,7 @@ done
 lintian --fail-on error "$fdeb" >"$work/lintian-future.txt" 2>&1
 check "lintian finds no error in quillora-future" eq "$?" 0
 grep '^E:' "$work/lintian-future.txt"
-if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' quillora-future 2>/dev/null | grep -q 'install ok installed'; then
+if [[ $(id -u) -eq 0 ]] && [[ $(dpkg-query -W -f='${Status}' quillora-future 2>/dev/null) != 'install ok installed' ]]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$fdeb" >"$work/apt-future.txt" 2>&1
   check "apt installs quillora-future" eq "$?" 0
   check "the installed server prints its version" grep -q '^quillora-future ' <(quillora-future --version)
