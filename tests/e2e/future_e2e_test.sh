@@ -126,11 +126,11 @@ check "... not yet past" test "$(date -d "${next/T/ }" +%s)" -gt "$(($(date +%s)
 
 cp "$work/browser/page-1.png" "$shots/$tag-1.png"
 cp "$work/browser/page-2.png" "$shots/$tag-2.png"
-read1=$(ocr_page "$work/browser/page-1.png" 1280x1000+0+0)
 squeeze() { tr -d ' \t\n'; }
 birth_text=$(fact first.birthTime.text | squeeze)
-check "OCR reads the birth date '$birth_text'" contains "$read1" "$birth_text"
 next_text=$(fact first.nextBirthdayTime.text | squeeze)
+read1=$(ocr_page "$work/browser/page-1.png" 1280x1000+0+0 contains_all "$birth_text" "$next_text")
+check "OCR reads the birth date '$birth_text'" contains "$read1" "$birth_text"
 check "OCR reads the next birthday '$next_text'" contains "$read1" "$next_text"
 grep -qF "$next_text" <<<"$read1" && grep -qF "$birth_text" <<<"$read1" || echo "    OCR read: $read1"
 
@@ -140,7 +140,8 @@ milestone=$(node -e 'const f = require(process.argv[1]); const m = f.first.miles
   if (m) console.log([m.count, m.unit, m.datetime, m.text, m.box.x, m.box.y, m.box.width, m.box.height].join("\t"));' "$facts")
 IFS=$'\t' read -r count unit at at_text mx my mw mh <<<"$milestone"
 check "the page shows a milestone of days" test -n "$count"
-read_m=$(ocr_page "$work/browser/page-1.png" "$(printf '%.0fx%.0f+0+%.0f' 1280 $((${mh%.*} + 16)) $((${my%.*} - 8)))")
+read_m=$(ocr_page "$work/browser/page-1.png" "$(printf '%.0fx%.0f+0+%.0f' 1280 $((${mh%.*} + 16)) $((${my%.*} - 8)))" \
+  contains_all "$(squeeze <<<"$at_text")" "$count$unit")
 check "OCR reads the milestone's date '$(squeeze <<<"$at_text")'" contains "$read_m" "$(squeeze <<<"$at_text")"
 check "OCR reads the milestone '$count$unit'" contains "$read_m" "$count$unit"
 grep -qF "$count$unit" <<<"$read_m" || echo "    OCR read: $read_m"

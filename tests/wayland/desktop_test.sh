@@ -44,7 +44,7 @@ rm -f "$shots/$tag-first-paint.png"
 # 开始计算, Space presses it.
 poll 10 entry_page_shown "$win" "$shots/$tag-entry.png"
 check_entry_page "$shots/$tag-entry.png"
-entry=$(ocr_page "$shots/$tag-entry.png" "$(sc 794)x$(sc 140)+0+$(sc 310)")
+entry=$(ocr_page "$shots/$tag-entry.png" "$(sc 794)x$(sc 140)+0+$(sc 310)" matches_all '出生日期.*如19860121')
 check "$tag: the hint reads back whole" grep -q '出生日期.*如19860121' <<<"$entry"
 grep -q '出生日期.*如19860121' <<<"$entry" || echo "    OCR read: $entry"
 typed() { wtype -s 300 -d 60 "$1"; }  # a pause first: the new keymap must be in before the keys

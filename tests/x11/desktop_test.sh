@@ -91,9 +91,10 @@ if ((DPI == 96)); then
   done
   # After ticks that repainted only parts of the labels, the page still reads whole.
   import -window "$win" "$shots/linux-after-ticks.png"
-  read_back=$(ocr_page "$shots/linux-after-ticks.png" 560x556+0+0)
-  check "after ticks the age line reads whole" grep -qE '[0-9]{2}\.[0-9]{11}岁了' <<<"$read_back"
-  check "after ticks the report reads whole" grep -qE '[0-9]+年[0-9]+月[0-9]+周[0-9]+天[0-9]+小时[0-9]+分钟[0-9]{10}秒' <<<"$read_back"
+  age_line='[0-9]{2}\.[0-9]{11}岁了' report='[0-9]+年[0-9]+月[0-9]+周[0-9]+天[0-9]+小时[0-9]+分钟[0-9]{10}秒'
+  read_back=$(ocr_page "$shots/linux-after-ticks.png" 560x556+0+0 matches_all "$age_line" "$report")
+  check "after ticks the age line reads whole" grep -qE "$age_line" <<<"$read_back"
+  check "after ticks the report reads whole" grep -qE "$report" <<<"$read_back"
   # Back on the entry page the timer goes on, but the labels it changes are out of sight.
   xdotool mousemove --window "$win" 397 592 click 1
   wait_until 10 "the back button brings the entry page again" title_shown "$win" "$shots/linux-back-again.png"

@@ -60,7 +60,16 @@ wait_for_window() {  # wait_for_window NAME_REGEX [TIMEOUT_S]: prints the window
   return 1
 }
 
-window_focused() { [[ $(xdotool getwindowfocus 2>/dev/null) == "$1" ]]; }  # window_focused WIN
+# With no window manager the server's focus stays PointerRoot (xdotool finds
+# no focused window): keys then go to the window under the pointer.
+window_focused() {  # window_focused WIN
+  local focus WINDOW
+  focus=$(xdotool getwindowfocus 2>/dev/null)
+  [[ $focus == "$1" ]] && return 0
+  [[ -z $focus ]] || return 1
+  eval "$(xdotool getmouselocation --shell 2>/dev/null | grep '^WINDOW=')"
+  [[ ${WINDOW:-} == "$1" ]]
+}
 no_window() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
 # The scale the checks look at: DPI / 96. sc V is a design coordinate or
@@ -253,20 +262,48 @@ check_band_edge() {  # check_band_edge SCREENSHOT
 # OCR of a page as a person reads it: the screenshot enlarged, read by
 # tesseract (chi_sim), with all white space taken out.
 # Thin hinted glyphs (Wine's) now and then read differently: the page is
-# read four times, sharp and slightly softened at twice its size and sharp at
-# one and a half, and any reading may find a line (Wine's 秒 read as 各 or 种
-# at twice the size was read right at one and a half; after some counts only
-# the page's own size reads it right, so it is read a fourth time at that).
-ocr_page() {  # ocr_page SCREENSHOT [CROP]
-  local big size blur size_blur
+# read up to four times, sharp and slightly softened at twice its size and
+# sharp at one and a half, and any reading may find a line (Wine's 秒 read as
+# 各 or 种 at twice the size was read right at one and a half; after some
+# counts only the page's own size reads it right, so it is read a fourth time
+# at that). Given ENOUGH (a command that is passed the readings so far and
+# only ever finds more in more of them), the readings stop once it succeeds:
+# the checks answer as they would on all four.
+ocr_page() {  # ocr_page SCREENSHOT [CROP [ENOUGH...]]
+  local big size blur size_blur read=""
   big=$(mktemp --suffix .png)
   for size_blur in 200:0x0 200:0x0.7 150:0x0 100:0x0; do
     size=${size_blur%%:*} blur=${size_blur#*:}
     convert "$1" ${2:+-crop "$2" +repage} -bordercolor white -border 20 -resize $((size * 96 / DPI))% -blur "$blur" "$big"
-    tesseract "$big" - -l chi_sim --psm 6 2>/dev/null | tr -d ' \t\n'
-    echo
+    read+=$(tesseract "$big" - -l chi_sim --psm 6 2>/dev/null | tr -d ' \t\n')$'\n'
+    (($# > 2)) && "${@:3}" "$read" >/dev/null && break
   done
   rm -f "$big"
+  printf '%s' "$read"
+}
+
+# contains_all TEXT... READ: READ holds each TEXT, its spaces left out.
+contains_all() {
+  local read=${!#} text
+  for text in "${@:1:$#-1}"; do
+    grep -qF -- "${text// /}" <<<"$read" || return 1
+  done
+}
+
+# matches_all REGEX... READ: READ has a match of each (extended) REGEX.
+matches_all() {
+  local read=${!#} regex
+  for regex in "${@:1:$#-1}"; do
+    grep -qE -- "$regex" <<<"$read" || return 1
+  done
+}
+
+# report_and_age_in REPORT AGE READ: READ holds each line of REPORT ("\n"
+# between lines) and the AGE line, their spaces left out.
+report_and_age_in() {
+  local lines
+  mapfile -t lines < <(printf '%s' "$1" | sed 's/\\n/\n/g' | grep -v '^ *$')
+  contains_all "${lines[@]}" "$2" "$3"
 }
 
 # Checks that OCR reads back every line of the report and the age line, as the
@@ -275,7 +312,7 @@ ocr_page() {  # ocr_page SCREENSHOT [CROP]
 # read, whose captions would otherwise run into the last line.
 check_report_reads_back() {  # check_report_reads_back SCREENSHOT REPORT AGE WHERE
   local read line
-  read=$(ocr_page "$1" "$(sc 560)x$(sc 556)+0+0")
+  read=$(ocr_page "$1" "$(sc 560)x$(sc 556)+0+0" report_and_age_in "$2" "$3")
   while IFS= read -r line || [[ -n $line ]]; do
     [[ -z $line ]] && continue
     line=${line// /}
@@ -299,15 +336,20 @@ expected_pages() {  # expected_pages HEADLESS DATE NOW SECONDS
 # Checks that OCR reads back the whole result page as it was at one of the
 # seconds of EXPECTED (from expected_pages): every line of the report and the age.
 check_page_reads_as_one_of() {  # check_page_reads_as_one_of SCREENSHOT EXPECTED WHERE
-  local read report age line all found=""
-  read=$(ocr_page "$1" "$(sc 560)x$(sc 556)+0+0")
-  while IFS=$'\t' read -r report age; do
-    all=1
-    while IFS= read -r line; do
-      grep -qF -- "$line" <<<"$read" || { all=""; break; }
-    done < <(tr '|' '\n' <<<"$report")
-    if [[ -n $all ]] && grep -qF -- "$age" <<<"$read"; then found="$report $age"; break; fi
-  done <"$2"
+  local read found
+  read=$(ocr_page "$1" "$(sc 560)x$(sc 556)+0+0" second_read "$2")
+  found=$(second_read "$2" "$read")
   [[ -n $found ]] || echo "    OCR read: $read"$'\n'"    first expected: $(head -n 1 "$2")"
   check "$3: OCR reads the whole page, seven counts and the age, of one second" test -n "$found"
+}
+
+# second_read EXPECTED READ: prints the first second of EXPECTED (from
+# expected_pages) whose every report line and age READ holds; fails if none.
+second_read() {
+  local report age lines
+  while IFS=$'\t' read -r report age; do
+    mapfile -t lines < <(tr '|' '\n' <<<"$report")
+    contains_all "${lines[@]}" "$age" "$2" && { echo "$report $age"; return 0; }
+  done <"$1"
+  return 1
 }
