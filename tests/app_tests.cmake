@@ -53,10 +53,7 @@ if(TARGET quillora)
             ${CMAKE_BINARY_DIR}/screenshots 2)
   set_tests_properties(wayland.pointer PROPERTIES LABELS "gui;system" TIMEOUT 120
                        SKIP_RETURN_CODE 77)
-  # The clock over two minutes, half of them with both cores busy, and a change of zone.
-  add_test(NAME x11.ticks COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/tick_test.sh $<TARGET_FILE:quillora>
-                                  ${CMAKE_BINARY_DIR}/ticks)
-  set_tests_properties(x11.ticks PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 300)
+  # The clock through a change of time zone (its minutes idle and busy: x11.ticks).
   add_test(NAME x11.time_zone COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/zone_test.sh $<TARGET_FILE:quillora>
                                       ${CMAKE_BINARY_DIR}/ticks)
   set_tests_properties(x11.time_zone PROPERTIES LABELS gui TIMEOUT 120 SKIP_RETURN_CODE 77)
@@ -75,11 +72,14 @@ add_test(NAME wine.windows
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/wine_test.sh "${QUILLORA_WINDOWS_EXE}" "${QUILLORA_WINDOWS_PROBE}"
           ${CMAKE_BINARY_DIR}/wine "${windows_why}")
 set_tests_properties(wine.windows PROPERTIES LABELS gui RESOURCE_LOCK "wine" TIMEOUT 450 SKIP_RETURN_CODE 77)
-add_test(NAME wine.ticks
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/tick_test.sh "${QUILLORA_WINDOWS_EXE}" "${QUILLORA_WINDOWS_PROBE}"
-          ${CMAKE_BINARY_DIR}/wine
-          "${windows_why}")
-set_tests_properties(wine.ticks PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 360 SKIP_RETURN_CODE 77)
+# Both programs' clocks through the same idle and busy minutes (the Windows
+# one left out, and said why, where this build made none).
+if(TARGET quillora)
+  add_test(NAME x11.ticks COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/tick_test.sh $<TARGET_FILE:quillora>
+                                  ${CMAKE_BINARY_DIR}/ticks 60 "${QUILLORA_WINDOWS_EXE}" "${QUILLORA_WINDOWS_PROBE}"
+                                  "${windows_why}")
+  set_tests_properties(x11.ticks PROPERTIES LABELS gui RUN_SERIAL TRUE TIMEOUT 420)
+endif()
 # What a screen reader gets from the window (MSAA), in the program's process and from another.
 add_test(NAME wine.msaa
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wine/msaa_test.sh "${QUILLORA_WINDOWS_MSAA_PROBE}" "${QUILLORA_WINDOWS_EXE}"
