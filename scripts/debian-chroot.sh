@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # A clean Debian tree of a given release, made with mmdebstrap from the Debian
 # mirror this machine's apt uses (no other host), and commands run in it.
-#   scripts/debian-chroot.sh make RELEASE DIR   a fresh tree in DIR (emptied first); the
+#   scripts/debian-chroot.sh make RELEASE DIR [TAR]
+#                                               a fresh tree in DIR (emptied first); the
 #                                               release's base is cached for a day in
-#                                               chroots/RELEASE.tar of cache_dir (lib.sh)
+#                                               chroots/RELEASE.tar of cache_dir (lib.sh);
+#                                               with TAR, that tree instead of the base
+#   scripts/debian-chroot.sh save DIR TAR       DIR, its sources left out, as the tarball TAR
 #   scripts/debian-chroot.sh run DIR COMMAND... COMMAND as root in DIR, with /proc, /dev
 #                                               and /sys mounted for it alone, the sources
 #                                               in /src when copied there
@@ -46,8 +49,13 @@ case ${1:-} in
     flock -u 9
     "${AS_ROOT[@]}" rm -rf "$dir"
     "${AS_ROOT[@]}" mkdir -p "$dir"
-    "${AS_ROOT[@]}" tar -C "$dir" -xf "$base"
+    "${AS_ROOT[@]}" tar -C "$dir" -xf "${4:-$base}"
     "${AS_ROOT[@]}" cp /etc/resolv.conf "$dir/etc/resolv.conf" 2>/dev/null || true
+    ;;
+  save)
+    dir=${2:?usage: debian-chroot.sh save DIR TAR} tar=${3:?usage: debian-chroot.sh save DIR TAR}
+    "${AS_ROOT[@]}" tar -C "$dir" --exclude=./src --exclude=./tmp/* -cf "$tar.new" . &&
+      "${AS_ROOT[@]}" mv "$tar.new" "$tar"
     ;;
   copy)
     dir=${2:?usage: debian-chroot.sh copy DIR}
@@ -85,7 +93,7 @@ case ${1:-} in
         HOME=/root LANG=C.UTF-8 TERM=dumb CCACHE_DIR=/var/cache/ccache "$@"' _ "$dir" "$debs" "$compiled" "$@"
     ;;
   *)
-    echo "usage: debian-chroot.sh make RELEASE DIR | copy DIR | run DIR COMMAND... | mirror" >&2
+    echo "usage: debian-chroot.sh make RELEASE DIR [TAR] | save DIR TAR | copy DIR | run DIR COMMAND... | mirror" >&2
     exit 2
     ;;
 esac

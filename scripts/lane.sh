@@ -41,9 +41,23 @@ piuparts_inside() {
   cp -p "$inner/$release.tar.gz" "$cache.new" && mv "$cache.new" "$cache"
 }
 
-part "a clean chroot" bash $chroot make "$release" "$dir/build-root" &&
+# The clean chroot with what the build and the tests need installed is kept
+# for the day, per version of the scripts that install it: a later run starts
+# from it (deps.sh then finds all in place) instead of installing it all again.
+groups="build test run package"
+prepared=$(cache_dir)/chroots/$release-$(cat scripts/deps.sh scripts/debian-sources.sh <(echo "$groups") |
+  md5sum | cut -c1-12).tar
+if [[ -n $(find "$prepared" -mmin -1440 2>/dev/null) ]]; then
+  part "a clean chroot, with what the build and the tests need (today's)" bash $chroot make "$release" \
+    "$dir/build-root" "$prepared"
+else
+  rm -f "$(cache_dir)/chroots/$release"-????????????.tar
+  part "a clean chroot" bash $chroot make "$release" "$dir/build-root"
+fi &&
   part "the sources copied in" bash $chroot copy "$dir/build-root" &&
-  part "scripts/deps.sh build test run package" inside "bash scripts/deps.sh build test run package" &&
+  part "scripts/deps.sh $groups" inside "bash scripts/deps.sh $groups" &&
+  { [[ -n $(find "$prepared" -mmin -1440 2>/dev/null) ]] ||
+    part "the chroot kept for the day's next runs" bash $chroot save "$dir/build-root" "$prepared"; } &&
   part "build (-j$jobs)" inside "set -o pipefail; cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=OFF \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null &&
       cmake --build build -j$jobs 2>&1 | tee /tmp/build.txt >/dev/null && ! grep -E 'warning:' /tmp/build.txt" &&
