@@ -77,10 +77,12 @@ reg_export() {
   wine reg export "$1\\$KEY" "$(winepath -w "$work/reg.txt")" /y >/dev/null 2>&1
   iconv -f UTF-16 -t UTF-8 "$work/reg.txt" 2>/dev/null | tr -d '\r'
 }
-# reg_value ROOT NAME: one value of the Quillora entry, as the .reg text writes it
-reg_value() {
-  reg_export "$1" | sed -n '/^\[.*\\Uninstall\\Quillora\]$/,/^$/p' | sed -n "s/^\"$2\"=//p"
-}
+# reg_entry ROOT: the Quillora entry, as the .reg text writes it
+reg_entry() { reg_export "$1" | sed -n '/^\[.*\\Uninstall\\Quillora\]$/,/^$/p'; }
+# value_in ENTRY NAME: one value of an entry reg_entry printed
+value_in() { sed -n "s/^\"$2\"=//p" <<<"$1"; }
+# reg_value ROOT NAME: one value of the Quillora entry
+reg_value() { value_in "$(reg_entry "$1")" "$2"; }
 entries() {  # entries: how many uninstall entries name the program, for this user and for all
   { reg_export HKCU; reg_export HKLM; } | grep -c "^\"DisplayName\"=\"$NAME\"$"
 }
@@ -115,18 +117,20 @@ check_installed() {
   check "$tag: the shortcut starts $folder\\quillora.exe" grep -qxF "target=$folder\\quillora.exe" "$work/link.txt"
   check "$tag: the shortcut starts in $folder" grep -qxF "folder=$folder" "$work/link.txt"
   check "$tag: the shortcut shows the program's icon" grep -qxF "icon=$folder\\quillora.exe,0" "$work/link.txt"
-  local f=${folder//\\/\\\\}
-  check "$tag: DisplayName" eq "$(reg_value "$hive" DisplayName)" "\"$NAME\""
-  check "$tag: DisplayVersion" eq "$(reg_value "$hive" DisplayVersion)" "\"$want_version\""
-  check "$tag: Publisher" eq "$(reg_value "$hive" Publisher)" '"The Quillora developers"'
-  check "$tag: DisplayIcon" eq "$(reg_value "$hive" DisplayIcon)" "\"$f\\\\quillora.exe,0\""
-  check "$tag: InstallLocation" eq "$(reg_value "$hive" InstallLocation)" "\"$f\""
-  check "$tag: UninstallString" eq "$(reg_value "$hive" UninstallString)" "\"\\\"$f\\\\uninstall.exe\\\" /$mode\""
-  check "$tag: QuietUninstallString" eq "$(reg_value "$hive" QuietUninstallString)" "\"\\\"$f\\\\uninstall.exe\\\" /$mode /S\""
-  check "$tag: NoModify" eq "$(reg_value "$hive" NoModify)" dword:00000001
-  check "$tag: NoRepair" eq "$(reg_value "$hive" NoRepair)" dword:00000001
+  local f=${folder//\\/\\\\} entry
+  # One export read for every value: each wine command costs a second.
+  entry=$(reg_entry "$hive")
+  check "$tag: DisplayName" eq "$(value_in "$entry" DisplayName)" "\"$NAME\""
+  check "$tag: DisplayVersion" eq "$(value_in "$entry" DisplayVersion)" "\"$want_version\""
+  check "$tag: Publisher" eq "$(value_in "$entry" Publisher)" '"The Quillora developers"'
+  check "$tag: DisplayIcon" eq "$(value_in "$entry" DisplayIcon)" "\"$f\\\\quillora.exe,0\""
+  check "$tag: InstallLocation" eq "$(value_in "$entry" InstallLocation)" "\"$f\""
+  check "$tag: UninstallString" eq "$(value_in "$entry" UninstallString)" "\"\\\"$f\\\\uninstall.exe\\\" /$mode\""
+  check "$tag: QuietUninstallString" eq "$(value_in "$entry" QuietUninstallString)" "\"\\\"$f\\\\uninstall.exe\\\" /$mode /S\""
+  check "$tag: NoModify" eq "$(value_in "$entry" NoModify)" dword:00000001
+  check "$tag: NoRepair" eq "$(value_in "$entry" NoRepair)" dword:00000001
   kib=$(( ($(stat -c %s "$unix/quillora.exe") + $(stat -c %s "$unix/uninstall.exe")) / 1024 ))
-  check "$tag: EstimatedSize is the folder's size in KiB" eq "$(reg_value "$hive" EstimatedSize)" "$(printf 'dword:%08x' "$kib")"
+  check "$tag: EstimatedSize is the folder's size in KiB" eq "$(value_in "$entry" EstimatedSize)" "$(printf 'dword:%08x' "$kib")"
   check "$tag: one entry in Apps & features" eq "$(entries)" 1
 }
 
