@@ -17,13 +17,31 @@ as_root() {
 cache_dir() { echo "${QUILLORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quillora}"; }
 
 # timed WHO NAME COMMAND...: runs COMMAND, then says in one line whether it
-# passed and how long it took ("WHO: NAME: ok in 12 s"); COMMAND's status.
+# passed, how long it took and the processor time its processes used, user
+# and system, on all cores ("WHO: NAME: ok in 12 s, 20 s of CPU"); COMMAND's status.
 timed() {
-  local who=$1 name=$2 start code
+  local who=$1 name=$2 start code cpu_before cpu_after
   shift 2
+  children_cpu cpu_before
   start=$(date +%s)
   "$@"
   code=$?
-  echo "$who: $name: $( ((code == 0)) && echo ok || echo FAILED) in $(($(date +%s) - start)) s"
+  children_cpu cpu_after
+  echo "$who: $name: $( ((code == 0)) && echo ok || echo FAILED) in $(($(date +%s) - start)) s," \
+    "$((cpu_after - cpu_before)) s of CPU"
   return $code
+}
+
+# children_cpu VAR: the CPU seconds (user and system) of every process this
+# shell has started and waited for, in VAR. The shell's own `times` must run in
+# this shell: a subshell's children are not this shell's.
+children_cpu() {
+  local file user system
+  file=$(mktemp)
+  times >"$file"
+  read -r user system < <(tail -n 1 "$file")
+  rm -f "$file"
+  printf -v "$1" '%d' "$(awk -v u="$user" -v s="$system" '
+    function seconds(t, p) { split(t, p, "m"); sub(/s$/, "", p[2]); return p[1] * 60 + p[2] }
+    BEGIN { printf "%d", seconds(u) + seconds(s) }')"
 }

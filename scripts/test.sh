@@ -5,7 +5,7 @@
 # README's own commands (run, install, package, Windows build), piuparts
 # on the Debian packages these made, and a second build of the release
 # artifacts compared byte for byte with the first. Each part says what it
-# took ("host: ctest: ok in 700 s"), the Debian 13 lane's parts at the end.
+# took ("host: ctest: ok in 700 s, 900 s of CPU"), the Debian 13 lane's parts at the end.
 # `scripts/test.sh quick` is the developer's loop instead: see quick.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
