@@ -4,20 +4,52 @@
 
 Usage: caption_font_subset.py COLLECTION FACE CODEPOINTS OUT FAMILY
 
+With QUILLORA_FONT_CACHE set (the test command sets it for its many builds),
+a face cut before from the same collection, characters, names, fontTools and
+script is copied from that folder instead of cut again (half a minute).
+
 COLLECTION is Debian's Noto Sans CJK collection and FACE the family of the
 face taken from it (Noto Sans Mono CJK SC); CODEPOINTS lists U+XXXX a line (tools/cp936_characters). The glyphs
 keep their outlines, hints and metrics, so text draws pixel for pixel as in
 the full face; what shrinks is the glyph count (65535 to about 22000) by which
 FreeType and Xft size what they build for every face and size they open.
 """
+import hashlib
+import os
+import shutil
 import sys
 
+import fontTools
 from fontTools import subset
 from fontTools.ttLib import TTCollection, TTFont
 
 
+def cache_key(font_path, face, codepoints_path, family):
+    """What the cut face depends on: its inputs, this script and fontTools."""
+    digest = hashlib.sha256()
+    for path in (font_path, codepoints_path, __file__):
+        with open(path, "rb") as f:
+            digest.update(hashlib.sha256(f.read()).digest())
+    for text in (face, family, fontTools.version):
+        digest.update(text.encode() + b"\0")
+    return digest.hexdigest()
+
+
 def main():
     font_path, face, codepoints_path, out, family = sys.argv[1:6]
+    cache = os.environ.get("QUILLORA_FONT_CACHE")
+    if not cache:
+        cut(font_path, face, codepoints_path, out, family)
+        return
+    kept = os.path.join(cache, cache_key(font_path, face, codepoints_path, family) + ".otf")
+    if not os.path.exists(kept):
+        os.makedirs(cache, exist_ok=True)
+        cut(font_path, face, codepoints_path, f"{kept}.{os.getpid()}", family)
+        os.replace(f"{kept}.{os.getpid()}", kept)  # whole or not at all, for builds side by side
+    shutil.copyfile(kept, out)
+
+
+def cut(font_path, face, codepoints_path, out, family):
     index = next((i for i, f in enumerate(TTCollection(font_path, lazy=True).fonts)
                   if f["name"].getDebugName(1) == face), None)
     if index is None:

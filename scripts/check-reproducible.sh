@@ -14,7 +14,8 @@ cd "$root"
 scripts/deps.sh release
 git rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
   { echo "check-reproducible.sh: run it in a git checkout of the sources (its files are copied)" >&2; exit 1; }
-unset QUILLORA_SIGN_CERT QUILLORA_SIGN_KEY QUILLORA_GPG_KEY
+# Each build makes everything itself: no caption face cut by an earlier build.
+unset QUILLORA_SIGN_CERT QUILLORA_SIGN_KEY QUILLORA_GPG_KEY QUILLORA_FONT_CACHE
 SOURCE_DATE_EPOCH=$(bash scripts/source-date-epoch.sh)
 export SOURCE_DATE_EPOCH
 work=$(realpath -m "${1:-$(mktemp -d -t quillora-reproducible.XXXXXX)}")

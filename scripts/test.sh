@@ -18,6 +18,9 @@ timed host deps scripts/deps.sh build run package test web windows release piupa
 # builds among them, compiles through ccache (installed by deps.sh test):
 # CMake takes these as its launchers when it configures a new build folder.
 export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+# So is the caption face, cut once instead of in every build that packages
+# (scripts/caption_font_subset.py); the reproducible check cuts its own.
+export QUILLORA_FONT_CACHE=$(cache_dir)/caption-faces
 
 # --- Debian 13 lane (scripts/lane.sh): the same sources built and tested in a
 # clean trixie chroot, side by side with this machine's own parts below, and
