@@ -1,0 +1,82 @@
+#pragma once
+// Markup written in many small pieces: gathered in a buffer on the stack and
+// added to the page in large ones, numbers written in place. A page holds
+// some two thousand pieces; each string append would check and copy alone.
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace quillora {
+
+class Appender {
+ public:
+  explicit Appender(std::string& out) noexcept : out_(out) {}
+  ~Appender() { flush(); }
+  Appender(const Appender&) = delete;
+  Appender& operator=(const Appender&) = delete;
+
+  Appender& operator<<(std::string_view s) {
+    if (s.size() > SIZE - used_) {
+      flush();
+      if (s.size() > SIZE) {
+        out_.append(s);
+        return *this;
+      }
+    }
+    std::memcpy(buffer_ + used_, s.data(), s.size());
+    used_ += s.size();
+    return *this;
+  }
+
+  Appender& operator<<(char c) {
+    if (used_ == SIZE) flush();
+    buffer_[used_++] = c;
+    return *this;
+  }
+
+  // In decimal, a minus sign before a negative number.
+  Appender& operator<<(std::int64_t n) {
+    constexpr std::size_t DIGITS = 20;  // INT64_MIN's
+    if (SIZE - used_ < DIGITS) flush();
+    used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, buffer_ + SIZE, n).ptr - buffer_);
+    return *this;
+  }
+  Appender& operator<<(std::int32_t n) { return *this << static_cast<std::int64_t>(n); }
+
+  // n of 0..99 as two digits.
+  Appender& two_digits(std::int32_t n) {
+    return *this << static_cast<char>('0' + n / 10 % 10) << static_cast<char>('0' + n % 10);
+  }
+
+  // Where the text written so far ends, and a return to such a place.
+  std::size_t size() const noexcept { return out_.size() + used_; }
+  void truncate(std::size_t size) {
+    if (size >= out_.size()) {
+      used_ = size - out_.size();
+    } else {
+      out_.resize(size);
+      used_ = 0;
+    }
+  }
+
+  // The page itself, for a writer that appends to it directly.
+  std::string& flushed() {
+    flush();
+    return out_;
+  }
+
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t SIZE = 2048;
+  std::string& out_;
+  std::size_t used_ = 0;
+  char buffer_[SIZE];
+};
+
+}  // namespace quillora
