@@ -40,7 +40,15 @@ class Appender {
   Appender& operator<<(std::int64_t n) {
     constexpr std::size_t DIGITS = 20;  // INT64_MIN's
     if (SIZE - used_ < DIGITS) flush();
-    used_ = static_cast<std::size_t>(std::to_chars(buffer_ + used_, buffer_ + SIZE, n).ptr - buffer_);
+    char* p = buffer_ + used_;
+    if (n >= 0 && n < 1000) {  // most numbers of a page: coordinates, days, hours
+      if (n >= 100) *p++ = static_cast<char>('0' + n / 100);
+      if (n >= 10) *p++ = static_cast<char>('0' + n / 10 % 10);
+      *p++ = static_cast<char>('0' + n % 10);
+    } else {
+      p = std::to_chars(p, buffer_ + SIZE, n).ptr;
+    }
+    used_ = static_cast<std::size_t>(p - buffer_);
     return *this;
   }
   Appender& operator<<(std::int32_t n) { return *this << static_cast<std::int64_t>(n); }

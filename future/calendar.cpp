@@ -7,7 +7,6 @@
 #include <unicode/timezone.h>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -143,23 +142,18 @@ ChinesePlace chinese_place(std::int64_t day) {
 
 }  // namespace
 
-void append_gregorian_text(std::string& out, const CalendarFields& f) {
+void append_gregorian_text(Appender& out, const CalendarFields& f) {
   IcuObjects& icu = icu_objects();
-  // Some forty dates a page: the numbers written without a string each.
-  char digits[12];
-  const auto number = [&](std::int32_t n) { out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr); };
-  number(f.year);
-  out += "年";
-  number(f.month);
-  out += "月";
-  number(f.day);
-  out += "日 ";
-  if (icu.ok) out += icu.weekdays[static_cast<std::size_t>(f.day_of_week) % icu.weekdays.size()];
+  out << f.year << "年" << f.month << "月" << f.day << "日 ";
+  if (icu.ok) out << icu.weekdays[static_cast<std::size_t>(f.day_of_week) % icu.weekdays.size()];
 }
 
 std::string gregorian_text(std::int64_t day) {
   std::string out;
-  if (const auto f = datetime_to_fields(static_cast<double>(day))) append_gregorian_text(out, *f);
+  if (const auto f = datetime_to_fields(static_cast<double>(day))) {
+    Appender a(out);
+    append_gregorian_text(a, *f);
+  }
   return out;
 }
 
