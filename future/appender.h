@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,22 +41,24 @@ class Appender {
   Appender& operator<<(std::int64_t n) {
     constexpr std::size_t DIGITS = 20;  // INT64_MIN's
     if (SIZE - used_ < DIGITS) flush();
-    char* p = buffer_ + used_;
-    if (n >= 0 && n < 1000) {  // most numbers of a page: coordinates, days, hours
-      if (n >= 100) *p++ = static_cast<char>('0' + n / 100);
-      if (n >= 10) *p++ = static_cast<char>('0' + n / 10 % 10);
-      *p++ = static_cast<char>('0' + n % 10);
-    } else {
-      p = std::to_chars(p, buffer_ + SIZE, n).ptr;
-    }
-    used_ = static_cast<std::size_t>(p - buffer_);
+    used_ = static_cast<std::size_t>(write_number(buffer_ + used_, n) - buffer_);
     return *this;
   }
   Appender& operator<<(std::int32_t n) { return *this << static_cast<std::int64_t>(n); }
 
   // n of 0..99 as two digits.
   Appender& two_digits(std::int32_t n) {
-    return *this << static_cast<char>('0' + n / 10 % 10) << static_cast<char>('0' + n % 10);
+    if (SIZE - used_ < 2) flush();
+    buffer_[used_] = static_cast<char>('0' + n / 10 % 10);
+    buffer_[used_ + 1] = static_cast<char>('0' + n % 10);
+    used_ += 2;
+    return *this;
+  }
+
+  // What was written since `from` (a size()), while it is still in the buffer.
+  std::optional<std::string_view> buffered_since(std::size_t from) const noexcept {
+    if (from < out_.size()) return std::nullopt;
+    return std::string_view(buffer_ + (from - out_.size()), used_ - (from - out_.size()));
   }
 
   // Where the text written so far ends, and a return to such a place.
@@ -81,6 +84,15 @@ class Appender {
   }
 
  private:
+  // Most numbers of a page (coordinates, days, hours) are below 1000.
+  static char* write_number(char* p, std::int64_t n) noexcept {
+    if (n < 0 || n >= 1000) return std::to_chars(p, p + 20, n).ptr;
+    if (n >= 100) *p++ = static_cast<char>('0' + n / 100);
+    if (n >= 10) *p++ = static_cast<char>('0' + n / 10 % 10);
+    *p++ = static_cast<char>('0' + n % 10);
+    return p;
+  }
+
   static constexpr std::size_t SIZE = 2048;
   std::string& out_;
   std::size_t used_ = 0;

@@ -63,6 +63,13 @@ void escape_from(std::string& out, std::size_t from) {
   }
 }
 
+bool has_markup(std::string_view text) noexcept {
+  for (const char c : text) {
+    if (is_markup(c)) return true;
+  }
+  return false;
+}
+
 std::string escape_html(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size() + 16);

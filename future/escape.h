@@ -15,6 +15,8 @@ void append_escaped(Appender& out, std::string_view utf8);
 // Escapes in place what out holds from `from` on: text written straight into
 // the page, our own words, which are seldom anything but plain.
 void escape_from(std::string& out, std::size_t from);
+// Whether text holds a character escaping would change.
+bool has_markup(std::string_view text) noexcept;
 std::string escape_html(std::string_view utf8);
 
 }  // namespace quillora

@@ -93,6 +93,21 @@ std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t uni
   return hi;
 }
 
+// Days, hours, minutes and seconds only grow, one step of fixed length at a
+// time from the birth: the count reaches target that many steps after it.
+// Checked, never trusted: a number the report skips, or a reading a second
+// off, is left to the search. Weeks turn with the weekday and are searched.
+std::optional<std::int64_t> even_step(DateTime birth, std::size_t unit, std::int64_t target, std::int64_t from,
+                                      std::int64_t to) {
+  constexpr std::size_t DAYS = 3;
+  if (unit < DAYS) return std::nullopt;
+  const std::int64_t s = second_of(birth) + target * SECONDS_PER_STEP[unit];
+  if (s <= from || s > to || count_at(birth, s, unit) != target || count_at(birth, s - 1, unit) >= target) {
+    return std::nullopt;
+  }
+  return s;
+}
+
 // The report's own unit words, converted once; UNIT_NAMES views them.
 const std::array<std::string, 7> UNIT_WORDS = [] {
   std::array<std::string, 7> words;
@@ -137,7 +152,8 @@ std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
     for (const auto& [target, celebrated] : targets) {
       const std::int64_t estimate = known_second + (target - known_count) * SECONDS_PER_STEP[unit];
       const auto turn = unit < 2 ? calendar_turn(present, unit, target - current) : std::nullopt;
-      const auto second = first_second_showing(birth, unit, target, estimate, turn, known_second, last);
+      auto second = even_step(birth, unit, target, known_second, last);
+      if (!second) second = first_second_showing(birth, unit, target, estimate, turn, known_second, last);
       if (!second) continue;  // beyond the last instant the report counts to
       out.push_back({unit, target, *second, celebrated});
       known_count = target;

@@ -70,7 +70,7 @@ void append_time(Appender& out, DateTime v, Shown shown, const TimeData* data = 
     out << ' ';
     append_clock(out, *f);
   }
-  escape_from(out.flushed(), text);
+  if (const auto written = out.buffered_since(text); !written || has_markup(*written)) escape_from(out.flushed(), text);
   out << "</time>";
 }
 
