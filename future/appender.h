@@ -39,20 +39,45 @@ class Appender {
 
   // In decimal, a minus sign before a negative number.
   Appender& operator<<(std::int64_t n) {
-    constexpr std::size_t DIGITS = 20;  // INT64_MIN's
-    if (SIZE - used_ < DIGITS) flush();
-    used_ = static_cast<std::size_t>(write_number(buffer_ + used_, n) - buffer_);
+    keep(put(room(20), n));
     return *this;
   }
   Appender& operator<<(std::int32_t n) { return *this << static_cast<std::int64_t>(n); }
 
   // n of 0..99 as two digits.
   Appender& two_digits(std::int32_t n) {
-    if (SIZE - used_ < 2) flush();
-    buffer_[used_] = static_cast<char>('0' + n / 10 % 10);
-    buffer_[used_ + 1] = static_cast<char>('0' + n % 10);
-    used_ += 2;
+    keep(put_two(room(2), n));
     return *this;
+  }
+
+  // Pieces of known greatest length written in place, with no check each:
+  // room for at most `bytes` (no more than 1024), filled by put, then kept.
+  char* room(std::size_t bytes) {
+    if (SIZE - used_ < bytes) flush();
+    return buffer_ + used_;
+  }
+  void keep(const char* end) noexcept { used_ = static_cast<std::size_t>(end - buffer_); }
+  static char* put(char* p, std::string_view s) noexcept {
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
+  }
+  static char* put(char* p, char c) noexcept {
+    *p = c;
+    return p + 1;
+  }
+  // In decimal, a minus sign before a negative number: at most 20 bytes.
+  static char* put(char* p, std::int64_t n) noexcept {
+    if (n < 0 || n >= 1000) return std::to_chars(p, p + 20, n).ptr;
+    if (n >= 100) *p++ = static_cast<char>('0' + n / 100);
+    if (n >= 10) *p++ = static_cast<char>('0' + n / 10 % 10);
+    *p++ = static_cast<char>('0' + n % 10);
+    return p;
+  }
+  // n of 0..99 as two digits.
+  static char* put_two(char* p, std::int32_t n) noexcept {
+    p[0] = static_cast<char>('0' + n / 10 % 10);
+    p[1] = static_cast<char>('0' + n % 10);
+    return p + 2;
   }
 
   // What was written since `from` (a size()), while it is still in the buffer.
@@ -84,15 +109,6 @@ class Appender {
   }
 
  private:
-  // Most numbers of a page (coordinates, days, hours) are below 1000.
-  static char* write_number(char* p, std::int64_t n) noexcept {
-    if (n < 0 || n >= 1000) return std::to_chars(p, p + 20, n).ptr;
-    if (n >= 100) *p++ = static_cast<char>('0' + n / 100);
-    if (n >= 10) *p++ = static_cast<char>('0' + n / 10 % 10);
-    *p++ = static_cast<char>('0' + n % 10);
-    return p;
-  }
-
   static constexpr std::size_t SIZE = 2048;
   std::string& out_;
   std::size_t used_ = 0;

@@ -64,10 +64,9 @@ void escape_from(std::string& out, std::size_t from) {
 }
 
 bool has_markup(std::string_view text) noexcept {
-  for (const char c : text) {
-    if (is_markup(c)) return true;
-  }
-  return false;
+  bool found = false;  // read to the end: a loop without a branch per byte
+  for (const char c : text) found |= is_markup(c);
+  return found;
 }
 
 std::string escape_html(std::string_view utf8) {

@@ -18,18 +18,18 @@ namespace {
 // The report's line names, top line first, as the desktop shows them.
 
 // "00:00:01"
-void append_clock(Appender& out, const CalendarFields& f) {
-  out.two_digits(f.hour) << ':';
-  out.two_digits(f.minute) << ':';
-  out.two_digits(f.second);
+char* put_clock(char* p, const CalendarFields& f) {
+  p = Appender::put(Appender::put_two(p, f.hour), ':');
+  p = Appender::put(Appender::put_two(p, f.minute), ':');
+  return Appender::put_two(p, f.second);
 }
 
 // "2027-01-21T00:00:01"; the page writes some forty of these.
-void append_iso(Appender& out, const CalendarFields& f) {
-  out.two_digits(f.year / 100).two_digits(f.year % 100) << '-';
-  out.two_digits(f.month) << '-';
-  out.two_digits(f.day) << 'T';
-  append_clock(out, f);
+char* put_iso(char* p, const CalendarFields& f) {
+  p = Appender::put_two(Appender::put_two(p, f.year / 100), f.year % 100);
+  p = Appender::put(Appender::put_two(Appender::put(p, '-'), f.month), '-');
+  p = Appender::put(Appender::put_two(p, f.day), 'T');
+  return put_clock(p, f);
 }
 
 enum class Shown { date, date_and_clock };
@@ -58,18 +58,13 @@ std::string_view unit_attribute(std::size_t unit) {
 void append_time(Appender& out, DateTime v, Shown shown, const TimeData* data = nullptr) {
   const auto f = datetime_to_fields(clamp_datetime(v));
   if (!f) return;
-  out << "<time datetime=\"";
-  append_iso(out, *f);
-  out << '"';
+  out.keep(Appender::put(put_iso(Appender::put(out.room(40), "<time datetime=\""), *f), '"'));
   if (data) out << " data-count=\"" << data->count << "\" data-unit=\"" << unit_attribute(data->unit) << '"';
   out << '>';
   // Written in place, then escaped should it ever hold a markup character.
   const std::size_t text = out.size();
   append_gregorian_text(out, *f);
-  if (shown == Shown::date_and_clock) {
-    out << ' ';
-    append_clock(out, *f);
-  }
+  if (shown == Shown::date_and_clock) out.keep(put_clock(Appender::put(out.room(9), ' '), *f));
   if (const auto written = out.buffered_since(text); !written || has_markup(*written)) escape_from(out.flushed(), text);
   out << "</time>";
 }

@@ -37,7 +37,12 @@ void append_grouped(Appender& out, std::int64_t n) {
 // some two hundred a page.
 void append_row_rect(Appender& out, std::int64_t row, std::int64_t from, std::int64_t to) {
   const std::int64_t width = (to - from) * CELL;
-  out << 'M' << LEFT + from * CELL << ' ' << TOP + row * CELL << 'h' << width << "v10h-" << width << 'z';
+  char* p = out.room(4 * 20 + 8);
+  p = Appender::put(Appender::put(p, 'M'), LEFT + from * CELL);
+  p = Appender::put(Appender::put(p, ' '), TOP + row * CELL);
+  p = Appender::put(Appender::put(p, 'h'), width);
+  p = Appender::put(Appender::put(p, "v10h-"), width);
+  out.keep(Appender::put(p, 'z'));
 }
 
 // The rows' cells before the lived count, or from it on, as one <path>;
