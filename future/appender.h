@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,12 +77,6 @@ class Appender {
     p[0] = static_cast<char>('0' + n / 10 % 10);
     p[1] = static_cast<char>('0' + n % 10);
     return p + 2;
-  }
-
-  // What was written since `from` (a size()), while it is still in the buffer.
-  std::optional<std::string_view> buffered_since(std::size_t from) const noexcept {
-    if (from < out_.size()) return std::nullopt;
-    return std::string_view(buffer_ + (from - out_.size()), used_ - (from - out_.size()));
   }
 
   // Where the text written so far ends, and a return to such a place.

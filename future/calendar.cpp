@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "datetime/datetime.h"
+#include "future/escape.h"
 
 namespace quillora {
 
@@ -33,6 +34,7 @@ struct IcuObjects {
   std::unique_ptr<icu::DateFormatSymbols> gregorian_symbols;
   std::unique_ptr<icu::NumberFormat> day_numbers;  // ICU's "hanidays": 初一 .. 三十
   std::array<std::string, 8> weekdays;             // UTF-8, indexed by UCAL_SUNDAY (1) .. UCAL_SATURDAY (7)
+  std::array<std::string, 8> weekday_markup;       // the same escaped for the page, once
   bool ok = false;
 
   IcuObjects() {
@@ -48,6 +50,7 @@ struct IcuObjects {
     const icu::UnicodeString* names = ok ? gregorian_symbols->getWeekdays(count) : nullptr;
     for (std::int32_t i = 1; i < count && i < static_cast<std::int32_t>(weekdays.size()); ++i) {
       names[i].toUTF8String(weekdays[static_cast<std::size_t>(i)]);
+      append_escaped(weekday_markup[static_cast<std::size_t>(i)], weekdays[static_cast<std::size_t>(i)]);
     }
   }
 };
@@ -142,10 +145,25 @@ ChinesePlace chinese_place(std::int64_t day) {
 
 }  // namespace
 
+namespace {
+
+void append_gregorian(Appender& out, const CalendarFields& f, const std::array<std::string, 8>& weekdays, bool ok) {
+  char* p = Appender::put(Appender::put(out.room(48), static_cast<std::int64_t>(f.year)), "年");
+  p = Appender::put(Appender::put(p, static_cast<std::int64_t>(f.month)), "月");
+  out.keep(Appender::put(Appender::put(p, static_cast<std::int64_t>(f.day)), "日 "));
+  if (ok) out << weekdays[static_cast<std::size_t>(f.day_of_week) % weekdays.size()];
+}
+
+}  // namespace
+
 void append_gregorian_text(Appender& out, const CalendarFields& f) {
-  IcuObjects& icu = icu_objects();
-  out << f.year << "年" << f.month << "月" << f.day << "日 ";
-  if (icu.ok) out << icu.weekdays[static_cast<std::size_t>(f.day_of_week) % icu.weekdays.size()];
+  const IcuObjects& icu = icu_objects();
+  append_gregorian(out, f, icu.weekdays, icu.ok);
+}
+
+void append_gregorian_markup(Appender& out, const CalendarFields& f) {
+  const IcuObjects& icu = icu_objects();
+  append_gregorian(out, f, icu.weekday_markup, icu.ok);
 }
 
 std::string gregorian_text(std::int64_t day) {

@@ -53,22 +53,6 @@ void append_escaped(std::string& out, std::string_view utf8) {
 
 void append_escaped(Appender& out, std::string_view utf8) { escape_into(out, utf8); }
 
-void escape_from(std::string& out, std::size_t from) {
-  for (std::size_t i = from; i < out.size(); ++i) {
-    if (!is_markup(out[i])) continue;
-    const std::string rest = out.substr(i);
-    out.resize(i);
-    append_escaped(out, rest);
-    return;
-  }
-}
-
-bool has_markup(std::string_view text) noexcept {
-  bool found = false;  // read to the end: a loop without a branch per byte
-  for (const char c : text) found |= is_markup(c);
-  return found;
-}
-
 std::string escape_html(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size() + 16);

@@ -52,7 +52,7 @@ std::string_view unit_attribute(std::size_t unit) {
 }
 
 // A <time> element for v, its text the date in words, with the time of day
-// after it when asked. Our own words, escaped all the same. A birth on the
+// after it when asked. Our own words; ICU's weekday names escaped. A birth on the
 // first or last day lies a second outside the range; the desktop counts from
 // the clamped instant, and so does the page.
 void append_time(Appender& out, DateTime v, Shown shown, const TimeData* data = nullptr) {
@@ -61,12 +61,10 @@ void append_time(Appender& out, DateTime v, Shown shown, const TimeData* data = 
   out.keep(Appender::put(put_iso(Appender::put(out.room(40), "<time datetime=\""), *f), '"'));
   if (data) out << " data-count=\"" << data->count << "\" data-unit=\"" << unit_attribute(data->unit) << '"';
   out << '>';
-  // Written in place, then escaped should it ever hold a markup character.
-  const std::size_t text = out.size();
-  append_gregorian_text(out, *f);
-  if (shown == Shown::date_and_clock) out.keep(put_clock(Appender::put(out.room(9), ' '), *f));
-  if (const auto written = out.buffered_since(text); !written || has_markup(*written)) escape_from(out.flushed(), text);
-  out << "</time>";
+  append_gregorian_markup(out, *f);
+  char* p = out.room(16);
+  if (shown == Shown::date_and_clock) p = put_clock(Appender::put(p, ' '), *f);
+  out.keep(Appender::put(p, "</time>"));
 }
 
 void append_countdown(Appender& out, std::int64_t seconds) {
