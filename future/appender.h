@@ -74,8 +74,7 @@ class Appender {
   }
   // n of 0..99 as two digits.
   static char* put_two(char* p, std::int32_t n) noexcept {
-    p[0] = static_cast<char>('0' + n / 10 % 10);
-    p[1] = static_cast<char>('0' + n % 10);
+    std::memcpy(p, TWO_DIGITS + 2 * (static_cast<unsigned>(n) % 100), 2);
     return p + 2;
   }
 
@@ -102,6 +101,10 @@ class Appender {
   }
 
  private:
+  static constexpr const char* TWO_DIGITS =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   static constexpr std::size_t SIZE = 2048;
   std::string& out_;
   std::size_t used_ = 0;
