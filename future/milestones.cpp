@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 #include "app/rules/report.h"
@@ -130,23 +131,30 @@ std::int64_t next_round_number(std::int64_t count) noexcept {
 
 std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
   std::vector<Milestone> out;
+  out.reserve(4 * 报告单位.size());
   const std::int64_t now = second_of(present);
   const std::int64_t last = second_of(DATETIME_MAX);
   if (now >= last) return out;
   const auto counts = 报告计数(birth, present);
   for (std::size_t unit = 0; unit < 报告单位.size(); ++unit) {
     const auto current = static_cast<std::int64_t>(counts[unit]);
-    std::vector<std::pair<std::int64_t, bool>> targets{{next_round_number(current), false}};
+    // The next round number and at most three celebrated ones, on the stack.
+    std::array<std::pair<std::int64_t, bool>, 4> all{};
+    all[0] = {next_round_number(current), false};
+    std::size_t count = 1;
     for (const std::int64_t n : CELEBRATED[unit]) {
       if (n <= current) continue;
-      auto same = std::find_if(targets.begin(), targets.end(), [n](const auto& t) { return t.first == n; });
-      if (same != targets.end()) {
+      auto same = std::find_if(all.begin(), all.begin() + count, [n](const auto& t) { return t.first == n; });
+      if (same != all.begin() + count) {
         same->second = true;
-      } else {
-        targets.emplace_back(n, true);
+      } else if (count < all.size()) {
+        all[count++] = {n, true};
       }
     }
-    std::sort(targets.begin(), targets.end());
+    for (std::size_t i = 1; i < count; ++i) {  // in order; four at most
+      for (std::size_t j = i; j > 0 && all[j] < all[j - 1]; --j) std::swap(all[j], all[j - 1]);
+    }
+    const std::span targets(all.data(), count);
     std::int64_t known_count = current;  // the last count whose second is known
     std::int64_t known_second = now;
     for (const auto& [target, celebrated] : targets) {
