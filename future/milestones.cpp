@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -57,12 +58,23 @@ std::optional<std::int64_t> calendar_turn(DateTime present, std::size_t unit, st
 std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t unit, std::int64_t target,
                                                  std::int64_t estimate, std::optional<std::int64_t> turn,
                                                  std::int64_t from, std::int64_t to) {
-  auto reached = [&](std::int64_t s) { return count_at(birth, s, unit) >= target; };
+  // The last second found to reach target, with its count: the answer is
+  // checked against it without asking the report again.
+  std::int64_t known = std::numeric_limits<std::int64_t>::min();
+  std::int64_t known_count = 0;
+  auto reached = [&](std::int64_t s) {
+    const std::int64_t count = count_at(birth, s, unit);
+    if (count < target) return false;
+    known = s;
+    known_count = count;
+    return true;
+  };
+  auto showing = [&](std::int64_t s) { return (s == known ? known_count : count_at(birth, s, unit)) == target; };
   if (turn && *turn > from && *turn + 2 <= to) {
     for (std::int64_t s = *turn; s <= *turn + 2; ++s) {
       if (reached(s)) {
         if (reached(s - 1)) break;
-        return count_at(birth, s, unit) == target ? std::optional(s) : std::nullopt;
+        return showing(s) ? std::optional(s) : std::nullopt;
       }
     }
   }
@@ -90,7 +102,7 @@ std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t uni
     const std::int64_t mid = lo + (hi - lo) / 2;
     (reached(mid) ? hi : lo) = mid;
   }
-  if (count_at(birth, hi, unit) != target) return std::nullopt;
+  if (!showing(hi)) return std::nullopt;
   return hi;
 }
 
