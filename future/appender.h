@@ -10,6 +10,8 @@
 
 namespace quillora {
 
+// The writers below run a few thousand times a page: inlined whatever the
+// compiler estimates, each is a check and a copy.
 class Appender {
  public:
   explicit Appender(std::string& out) noexcept : out_(out) {}
@@ -17,7 +19,7 @@ class Appender {
   Appender(const Appender&) = delete;
   Appender& operator=(const Appender&) = delete;
 
-  Appender& operator<<(std::string_view s) {
+  [[gnu::always_inline]] Appender& operator<<(std::string_view s) {
     if (s.size() > SIZE - used_) {
       flush();
       if (s.size() > SIZE) {
@@ -30,14 +32,14 @@ class Appender {
     return *this;
   }
 
-  Appender& operator<<(char c) {
+  [[gnu::always_inline]] Appender& operator<<(char c) {
     if (used_ == SIZE) flush();
     buffer_[used_++] = c;
     return *this;
   }
 
   // In decimal, a minus sign before a negative number.
-  Appender& operator<<(std::int64_t n) {
+  [[gnu::always_inline]] Appender& operator<<(std::int64_t n) {
     keep(put(room(20), n));
     return *this;
   }
@@ -51,7 +53,7 @@ class Appender {
 
   // Pieces of known greatest length written in place, with no check each:
   // room for at most `bytes` (no more than 1024), filled by put, then kept.
-  char* room(std::size_t bytes) {
+  [[gnu::always_inline]] char* room(std::size_t bytes) {
     if (SIZE - used_ < bytes) flush();
     return buffer_ + used_;
   }
