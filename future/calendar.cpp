@@ -182,7 +182,7 @@ ChinesePlace chinese_place(std::int64_t day) {
 namespace {
 
 void append_gregorian(Appender& out, const CalendarFields& f, const std::array<std::string, 8>& weekdays, bool ok) {
-  char* p = Appender::put(Appender::put(out.room(48), static_cast<std::int64_t>(f.year)), "年");
+  char* p = Appender::put(Appender::put(out.room(3 * 20 + 10), static_cast<std::int64_t>(f.year)), "年");
   p = Appender::put(Appender::put(p, static_cast<std::int64_t>(f.month)), "月");
   out.keep(Appender::put(Appender::put(p, static_cast<std::int64_t>(f.day)), "日 "));
   if (ok) out << weekdays[static_cast<std::size_t>(f.day_of_week) % weekdays.size()];

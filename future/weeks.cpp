@@ -37,7 +37,7 @@ void append_grouped(Appender& out, std::int64_t n) {
 // some two hundred a page.
 void append_row_rect(Appender& out, std::int64_t row, std::int64_t from, std::int64_t to) {
   const std::int64_t width = (to - from) * CELL;
-  char* p = out.room(4 * 20 + 8);
+  char* p = out.room(4 * 20 + 10);
   p = Appender::put(Appender::put(p, 'M'), LEFT + from * CELL);
   p = Appender::put(Appender::put(p, ' '), TOP + row * CELL);
   p = Appender::put(Appender::put(p, 'h'), width);
