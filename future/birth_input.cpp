@@ -21,6 +21,10 @@ icu::UnicodeString from_utf8(std::string_view utf8) {
 // Unicode pictures (NUL as U+2400), other invisible or direction-changing
 // characters as [U+XXXX].
 void append_visible(std::string& out, UChar32 c) {
+  if (c >= 0x20 && c < 0x7F) {  // printable ASCII, a date's digits among it: itself
+    out += static_cast<char>(c);
+    return;
+  }
   icu::UnicodeString one;
   if (c < 0x20) {
     one.append(static_cast<UChar32>(0x2400 + c));

@@ -7,7 +7,6 @@
 #include <unicode/timezone.h>
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include <unordered_map>
 
 #include "datetime/datetime.h"
+#include "future/escape.h"
 
 namespace quillora {
 
@@ -34,6 +34,14 @@ struct IcuObjects {
   std::unique_ptr<icu::DateFormatSymbols> gregorian_symbols;
   std::unique_ptr<icu::NumberFormat> day_numbers;  // ICU's "hanidays": 初一 .. 三十
   std::array<std::string, 8> weekdays;             // UTF-8, indexed by UCAL_SUNDAY (1) .. UCAL_SATURDAY (7)
+  std::array<std::string, 8> weekday_markup;       // the same escaped for the page, once
+  // The lunar date's words from ICU's data as UTF-8, read once per thread:
+  // calendar words only, no request's data. Empty where ICU had none.
+  std::array<std::string, 60> year_names;  // "乙丑"
+  std::array<std::string, 12> month_names, leap_month_names;
+  std::array<std::string, 31> day_names;   // [1] "初一" .. [30] "三十"
+  std::array<std::string, 12> zodiac_names;
+  bool years_ok = false, months_ok = false, leap_ok = false, zodiac_ok = false;
   bool ok = false;
 
   IcuObjects() {
@@ -49,7 +57,35 @@ struct IcuObjects {
     const icu::UnicodeString* names = ok ? gregorian_symbols->getWeekdays(count) : nullptr;
     for (std::int32_t i = 1; i < count && i < static_cast<std::int32_t>(weekdays.size()); ++i) {
       names[i].toUTF8String(weekdays[static_cast<std::size_t>(i)]);
+      append_escaped(weekday_markup[static_cast<std::size_t>(i)], weekdays[static_cast<std::size_t>(i)]);
     }
+    if (ok) read_lunar_words();
+  }
+
+  // The words of ICU's pattern "U年MMMd" with d in hanidays.
+  void read_lunar_words() {
+    std::int32_t count = 0;
+    using Symbols = icu::DateFormatSymbols;
+    const icu::UnicodeString* years = chinese_symbols->getYearNames(count, Symbols::FORMAT, Symbols::ABBREVIATED);
+    years_ok = count == 60;
+    for (std::int32_t i = 0; years_ok && i < 60; ++i) years[i].toUTF8String(year_names[static_cast<std::size_t>(i)]);
+    const icu::UnicodeString* months = chinese_symbols->getMonths(count, Symbols::FORMAT, Symbols::ABBREVIATED);
+    months_ok = count == 12;
+    const icu::UnicodeString* leap_patterns = chinese_symbols->getLeapMonthPatterns(count);
+    leap_ok = count > Symbols::kLeapMonthPatternFormatAbbrev;
+    for (std::size_t m = 0; months_ok && m < 12; ++m) {
+      months[m].toUTF8String(month_names[m]);
+      if (!leap_ok) continue;
+      icu::UnicodeString pattern = leap_patterns[Symbols::kLeapMonthPatternFormatAbbrev];
+      pattern.findAndReplace(u"{0}", months[m]).toUTF8String(leap_month_names[m]);
+    }
+    for (std::int32_t d = 1; d <= 30; ++d) {
+      icu::UnicodeString text;
+      day_numbers->format(d, text).toUTF8String(day_names[static_cast<std::size_t>(d)]);
+    }
+    const icu::UnicodeString* zodiac = chinese_symbols->getZodiacNames(count, Symbols::FORMAT, Symbols::ABBREVIATED);
+    zodiac_ok = count == 12;
+    for (std::size_t i = 0; zodiac_ok && i < 12; ++i) zodiac[i].toUTF8String(zodiac_names[i]);
   }
 };
 
@@ -143,23 +179,33 @@ ChinesePlace chinese_place(std::int64_t day) {
 
 }  // namespace
 
-void append_gregorian_text(std::string& out, const CalendarFields& f) {
-  IcuObjects& icu = icu_objects();
-  // Some forty dates a page: the numbers written without a string each.
-  char digits[12];
-  const auto number = [&](std::int32_t n) { out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr); };
-  number(f.year);
-  out += "年";
-  number(f.month);
-  out += "月";
-  number(f.day);
-  out += "日 ";
-  if (icu.ok) out += icu.weekdays[static_cast<std::size_t>(f.day_of_week) % icu.weekdays.size()];
+namespace {
+
+void append_gregorian(Appender& out, const CalendarFields& f, const std::array<std::string, 8>& weekdays, bool ok) {
+  char* p = Appender::put(Appender::put(out.room(3 * 20 + 10), static_cast<std::int64_t>(f.year)), "年");
+  p = Appender::put(Appender::put(p, static_cast<std::int64_t>(f.month)), "月");
+  out.keep(Appender::put(Appender::put(p, static_cast<std::int64_t>(f.day)), "日 "));
+  if (ok) out << weekdays[static_cast<std::size_t>(f.day_of_week) % weekdays.size()];
+}
+
+}  // namespace
+
+void append_gregorian_text(Appender& out, const CalendarFields& f) {
+  const IcuObjects& icu = icu_objects();
+  append_gregorian(out, f, icu.weekdays, icu.ok);
+}
+
+void append_gregorian_markup(Appender& out, const CalendarFields& f) {
+  const IcuObjects& icu = icu_objects();
+  append_gregorian(out, f, icu.weekday_markup, icu.ok);
 }
 
 std::string gregorian_text(std::int64_t day) {
   std::string out;
-  if (const auto f = datetime_to_fields(static_cast<double>(day))) append_gregorian_text(out, *f);
+  if (const auto f = datetime_to_fields(static_cast<double>(day))) {
+    Appender a(out);
+    append_gregorian_text(a, *f);
+  }
   return out;
 }
 
@@ -175,28 +221,14 @@ LunarDate lunar_date(std::int64_t day) {
   out.day = static_cast<std::int32_t>(day - y.start[place.month]) + 1;
 
   // The words of ICU's pattern "U年MMMd" with d in hanidays, from ICU's own data.
-  std::int32_t count = 0;
-  const icu::UnicodeString* year_names =
-      icu.chinese_symbols->getYearNames(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
-  if (count != 60 || y.cyclic_year < 1 || y.cyclic_year > 60) return out;
-  icu::UnicodeString text = year_names[y.cyclic_year - 1];
-  text.append(u'年');
-  const icu::UnicodeString* months =
-      icu.chinese_symbols->getMonths(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
-  if (count != 12) return out;
-  icu::UnicodeString month = months[out.month - 1];
-  if (out.leap_month) {
-    const icu::UnicodeString* leap_patterns = icu.chinese_symbols->getLeapMonthPatterns(count);
-    if (count <= icu::DateFormatSymbols::kLeapMonthPatternFormatAbbrev) return out;
-    icu::UnicodeString pattern = leap_patterns[icu::DateFormatSymbols::kLeapMonthPatternFormatAbbrev];
-    month = pattern.findAndReplace(u"{0}", month);
-  }
-  text.append(month);
-  icu.day_numbers->format(out.day, text);
-  out.text = utf8(text);
-  const icu::UnicodeString* zodiac =
-      icu.chinese_symbols->getZodiacNames(count, icu::DateFormatSymbols::FORMAT, icu::DateFormatSymbols::ABBREVIATED);
-  if (count == 12) out.zodiac = utf8(zodiac[(y.cyclic_year - 1) % 12]);
+  if (!icu.years_ok || y.cyclic_year < 1 || y.cyclic_year > 60 || !icu.months_ok) return out;
+  if (out.leap_month && !icu.leap_ok) return out;
+  const auto month = static_cast<std::size_t>(out.month - 1);
+  out.text = icu.year_names[static_cast<std::size_t>(y.cyclic_year - 1)];
+  out.text += "年";
+  out.text += out.leap_month ? icu.leap_month_names[month] : icu.month_names[month];
+  if (out.day >= 1 && out.day <= 30) out.text += icu.day_names[static_cast<std::size_t>(out.day)];
+  if (icu.zodiac_ok) out.zodiac = icu.zodiac_names[static_cast<std::size_t>(y.cyclic_year - 1) % 12];
   return out;
 }
 

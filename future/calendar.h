@@ -8,13 +8,16 @@
 #include <string>
 
 #include "datetime/datetime.h"
+#include "future/appender.h"
 
 namespace quillora {
 
 // "1986年1月21日 星期二" for a day of years 100..9999.
 std::string gregorian_text(std::int64_t day);
 // The same for the day of fields already read (its weekday included).
-void append_gregorian_text(std::string& out, const CalendarFields& day);
+void append_gregorian_text(Appender& out, const CalendarFields& day);
+// The same as page markup: the one part from outside, ICU's weekday name, escaped.
+void append_gregorian_markup(Appender& out, const CalendarFields& day);
 
 struct LunarDate {
   std::int32_t extended_year = 0;  // ICU's continuous year count of the Chinese calendar

@@ -15,36 +15,43 @@ constexpr auto MARKUP = [] {
 
 bool is_markup(char c) { return MARKUP[static_cast<unsigned char>(c)]; }
 
-}  // namespace
-
-void append_escaped(std::string& out, std::string_view utf8) {
-  // Runs without a markup character are copied whole: most text has none.
+// Runs without a markup character are copied whole: most text has none.
+template <class Out>
+void escape_into(Out& out, std::string_view utf8) {
   std::size_t run = 0;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     const char c = utf8[i];
     if (!is_markup(c)) continue;
-    out.append(utf8.substr(run, i - run));
+    out << utf8.substr(run, i - run);
     run = i + 1;
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += "&#39;"; break;
+      case '&': out << "&amp;"; break;
+      case '<': out << "&lt;"; break;
+      case '>': out << "&gt;"; break;
+      case '"': out << "&quot;"; break;
+      default: out << "&#39;"; break;
     }
   }
-  out.append(utf8.substr(run));
+  out << utf8.substr(run);
 }
 
-void escape_from(std::string& out, std::size_t from) {
-  for (std::size_t i = from; i < out.size(); ++i) {
-    if (!is_markup(out[i])) continue;
-    const std::string rest = out.substr(i);
-    out.resize(i);
-    append_escaped(out, rest);
-    return;
+// A string as escape_into's output.
+struct StringOut {
+  std::string& s;
+  StringOut& operator<<(std::string_view piece) {
+    s.append(piece);
+    return *this;
   }
+};
+
+}  // namespace
+
+void append_escaped(std::string& out, std::string_view utf8) {
+  StringOut o{out};
+  escape_into(o, utf8);
 }
+
+void append_escaped(Appender& out, std::string_view utf8) { escape_into(out, utf8); }
 
 std::string escape_html(std::string_view utf8) {
   std::string out;

@@ -21,6 +21,7 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 Response with_safety(int status, std::string_view content_type, std::string_view cache, std::string body) {
   Response r;
   r.status = status;
+  r.headers.reserve(safety_headers().size() + 3);  // room for the ones added below and by the caller
   r.headers = safety_headers();
   r.headers.emplace_back("Content-Type", content_type);
   r.headers.emplace_back("Cache-Control", cache);

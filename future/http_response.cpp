@@ -41,7 +41,7 @@ std::string http_date(std::time_t t) {
   return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
-void append_response(std::string& out, const Response& response, const Framing& framing, std::string_view date) {
+void append_response_head(std::string& out, const Response& response, const Framing& framing, std::string_view date) {
   out += "HTTP/1.1 ";
   out += std::to_string(response.status);
   out += ' ';
@@ -63,6 +63,10 @@ void append_response(std::string& out, const Response& response, const Framing& 
     out += "\r\nConnection: keep-alive";
   }
   out += "\r\n\r\n";
+}
+
+void append_response(std::string& out, const Response& response, const Framing& framing, std::string_view date) {
+  append_response_head(out, response, framing, date);
   if (!framing.head_only) out += response.body;
 }
 

@@ -16,6 +16,8 @@ struct Framing {
 };
 
 void append_response(std::string& out, const Response& response, const Framing& framing, std::string_view date);
+// The same up to the blank line: the body follows, or not for HEAD.
+void append_response_head(std::string& out, const Response& response, const Framing& framing, std::string_view date);
 
 // "Fri, 01 Mar 2024 02:00:00 GMT", the Date header's form.
 std::string http_date(std::time_t t);

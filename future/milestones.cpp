@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <limits>
+#include <span>
 #include <string>
 
 #include "app/rules/report.h"
@@ -56,12 +58,23 @@ std::optional<std::int64_t> calendar_turn(DateTime present, std::size_t unit, st
 std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t unit, std::int64_t target,
                                                  std::int64_t estimate, std::optional<std::int64_t> turn,
                                                  std::int64_t from, std::int64_t to) {
-  auto reached = [&](std::int64_t s) { return count_at(birth, s, unit) >= target; };
+  // The last second found to reach target, with its count: the answer is
+  // checked against it without asking the report again.
+  std::int64_t known = std::numeric_limits<std::int64_t>::min();
+  std::int64_t known_count = 0;
+  auto reached = [&](std::int64_t s) {
+    const std::int64_t count = count_at(birth, s, unit);
+    if (count < target) return false;
+    known = s;
+    known_count = count;
+    return true;
+  };
+  auto showing = [&](std::int64_t s) { return (s == known ? known_count : count_at(birth, s, unit)) == target; };
   if (turn && *turn > from && *turn + 2 <= to) {
     for (std::int64_t s = *turn; s <= *turn + 2; ++s) {
       if (reached(s)) {
         if (reached(s - 1)) break;
-        return count_at(birth, s, unit) == target ? std::optional(s) : std::nullopt;
+        return showing(s) ? std::optional(s) : std::nullopt;
       }
     }
   }
@@ -89,8 +102,23 @@ std::optional<std::int64_t> first_second_showing(DateTime birth, std::size_t uni
     const std::int64_t mid = lo + (hi - lo) / 2;
     (reached(mid) ? hi : lo) = mid;
   }
-  if (count_at(birth, hi, unit) != target) return std::nullopt;
+  if (!showing(hi)) return std::nullopt;
   return hi;
+}
+
+// Days, hours, minutes and seconds only grow, one step of fixed length at a
+// time from the birth: the count reaches target that many steps after it.
+// Checked, never trusted: a number the report skips, or a reading a second
+// off, is left to the search. Weeks turn with the weekday and are searched.
+std::optional<std::int64_t> even_step(DateTime birth, std::size_t unit, std::int64_t target, std::int64_t from,
+                                      std::int64_t to) {
+  constexpr std::size_t DAYS = 3;
+  if (unit < DAYS) return std::nullopt;
+  const std::int64_t s = second_of(birth) + target * SECONDS_PER_STEP[unit];
+  if (s <= from || s > to || count_at(birth, s, unit) != target || count_at(birth, s - 1, unit) >= target) {
+    return std::nullopt;
+  }
+  return s;
 }
 
 // The report's own unit words, converted once; UNIT_NAMES views them.
@@ -115,29 +143,37 @@ std::int64_t next_round_number(std::int64_t count) noexcept {
 
 std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
   std::vector<Milestone> out;
+  out.reserve(4 * 报告单位.size());
   const std::int64_t now = second_of(present);
   const std::int64_t last = second_of(DATETIME_MAX);
   if (now >= last) return out;
   const auto counts = 报告计数(birth, present);
   for (std::size_t unit = 0; unit < 报告单位.size(); ++unit) {
     const auto current = static_cast<std::int64_t>(counts[unit]);
-    std::vector<std::pair<std::int64_t, bool>> targets{{next_round_number(current), false}};
+    // The next round number and at most three celebrated ones, on the stack.
+    std::array<std::pair<std::int64_t, bool>, 4> all{};
+    all[0] = {next_round_number(current), false};
+    std::size_t count = 1;
     for (const std::int64_t n : CELEBRATED[unit]) {
       if (n <= current) continue;
-      auto same = std::find_if(targets.begin(), targets.end(), [n](const auto& t) { return t.first == n; });
-      if (same != targets.end()) {
+      auto same = std::find_if(all.begin(), all.begin() + count, [n](const auto& t) { return t.first == n; });
+      if (same != all.begin() + count) {
         same->second = true;
-      } else {
-        targets.emplace_back(n, true);
+      } else if (count < all.size()) {
+        all[count++] = {n, true};
       }
     }
-    std::sort(targets.begin(), targets.end());
+    for (std::size_t i = 1; i < count; ++i) {  // in order; four at most
+      for (std::size_t j = i; j > 0 && all[j] < all[j - 1]; --j) std::swap(all[j], all[j - 1]);
+    }
+    const std::span targets(all.data(), count);
     std::int64_t known_count = current;  // the last count whose second is known
     std::int64_t known_second = now;
     for (const auto& [target, celebrated] : targets) {
       const std::int64_t estimate = known_second + (target - known_count) * SECONDS_PER_STEP[unit];
       const auto turn = unit < 2 ? calendar_turn(present, unit, target - current) : std::nullopt;
-      const auto second = first_second_showing(birth, unit, target, estimate, turn, known_second, last);
+      auto second = even_step(birth, unit, target, known_second, last);
+      if (!second) second = first_second_showing(birth, unit, target, estimate, turn, known_second, last);
       if (!second) continue;  // beyond the last instant the report counts to
       out.push_back({unit, target, *second, celebrated});
       known_count = target;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "future/appender.h"
 #include "future/calendar.h"
 #include "future/escape.h"
 #include "future/facts.h"
@@ -16,276 +17,249 @@ namespace {
 
 // The report's line names, top line first, as the desktop shows them.
 
-// n of 0..99 as two digits at p.
-void put_two(char* p, std::int32_t n) {
-  p[0] = static_cast<char>('0' + n / 10 % 10);
-  p[1] = static_cast<char>('0' + n % 10);
+// "00:00:01"
+char* put_clock(char* p, const CalendarFields& f) {
+  p = Appender::put(Appender::put_two(p, f.hour), ':');
+  p = Appender::put(Appender::put_two(p, f.minute), ':');
+  return Appender::put_two(p, f.second);
 }
 
-// "2027-01-21T00:00:01"; the page writes some forty of these, so in place.
-void append_iso(std::string& out, const CalendarFields& f) {
-  char text[] = "0000-00-00T00:00:00";
-  put_two(text, f.year / 100);
-  put_two(text + 2, f.year % 100);
-  put_two(text + 5, f.month);
-  put_two(text + 8, f.day);
-  put_two(text + 11, f.hour);
-  put_two(text + 14, f.minute);
-  put_two(text + 17, f.second);
-  out.append(text, sizeof text - 1);
+// "2027-01-21T00:00:01"; the page writes some forty of these.
+char* put_iso(char* p, const CalendarFields& f) {
+  p = Appender::put_two(Appender::put_two(p, f.year / 100), f.year % 100);
+  p = Appender::put(Appender::put_two(Appender::put(p, '-'), f.month), '-');
+  p = Appender::put(Appender::put_two(p, f.day), 'T');
+  return put_clock(p, f);
 }
 
 enum class Shown { date, date_and_clock };
 
+// What a milestone's <time> element carries for the script: its number and unit.
+struct TimeData {
+  std::int64_t count;
+  std::size_t unit;
+};
+
+// The report's unit words as attribute values, escaped once (on first use:
+// the words themselves are made when their own file starts).
+std::string_view unit_attribute(std::size_t unit) {
+  static const std::array<std::string, 7> words = [] {
+    std::array<std::string, 7> escaped;
+    for (std::size_t i = 0; i < escaped.size(); ++i) append_escaped(escaped[i], UNIT_NAMES[i]);
+    return escaped;
+  }();
+  return words[unit];
+}
+
 // A <time> element for v, its text the date in words, with the time of day
-// after it when asked. Our own words, escaped all the same. A birth on the
+// after it when asked. Our own words; ICU's weekday names escaped. A birth on the
 // first or last day lies a second outside the range; the desktop counts from
 // the clamped instant, and so does the page.
-void append_time(std::string& out, DateTime v, Shown shown, std::string_view attributes = {}) {
+void append_time(Appender& out, DateTime v, Shown shown, const TimeData* data = nullptr) {
   const auto f = datetime_to_fields(clamp_datetime(v));
   if (!f) return;
-  out += "<time datetime=\"";
-  append_iso(out, *f);
-  out += '"';
-  out += attributes;
-  out += '>';
-  // Written in place, then escaped should it ever hold a markup character.
-  const std::size_t text = out.size();
-  append_gregorian_text(out, *f);
-  if (shown == Shown::date_and_clock) {
-    char clock[] = " 00:00:00";
-    put_two(clock + 1, f->hour);
-    put_two(clock + 4, f->minute);
-    put_two(clock + 7, f->second);
-    out.append(clock, sizeof clock - 1);
-  }
-  escape_from(out, text);
-  out += "</time>";
+  out.keep(Appender::put(put_iso(Appender::put(out.room(40), "<time datetime=\""), *f), '"'));
+  if (data) out << " data-count=\"" << data->count << "\" data-unit=\"" << unit_attribute(data->unit) << '"';
+  out << '>';
+  append_gregorian_markup(out, *f);
+  char* p = out.room(16);
+  if (shown == Shown::date_and_clock) p = put_clock(Appender::put(p, ' '), *f);
+  out.keep(Appender::put(p, "</time>"));
 }
 
-std::string countdown_text(std::int64_t seconds) {
+void append_countdown(Appender& out, std::int64_t seconds) {
   if (seconds < 0) seconds = 0;
-  return std::to_string(seconds / SECONDS_PER_DAY) + "天 " + std::to_string(seconds / 3600 % 24) + "时 " +
-         std::to_string(seconds / 60 % 60) + "分 " + std::to_string(seconds % 60) + "秒";
+  out << seconds / SECONDS_PER_DAY << "天 " << seconds / 3600 % 24 << "时 " << seconds / 60 % 60 << "分 "
+      << seconds % 60 << "秒";
 }
 
-// 1100000000 -> "11亿", 13000 -> "1.3万"; empty when no short reading helps.
-std::string chinese_reading(std::int64_t n) {
+// 1100000000 -> "11亿", 13000 -> "1.3万"; nothing when no short reading helps.
+void append_chinese_reading(Appender& out, std::int64_t n) {
   constexpr std::int64_t YI = 100000000, WAN = 10000;
-  if (n >= YI && n % YI == 0) return std::to_string(n / YI) + "亿";
-  if (n >= YI && n % (YI / 10) == 0) return std::to_string(n / YI) + "." + std::to_string(n / (YI / 10) % 10) + "亿";
-  if (n >= WAN && n < YI && n % WAN == 0) return std::to_string(n / WAN) + "万";
-  if (n >= WAN && n < YI && n % (WAN / 10) == 0) {
-    return std::to_string(n / WAN) + "." + std::to_string(n / (WAN / 10) % 10) + "万";
-  }
-  return {};
+  const auto reading = [&out](std::int64_t whole, std::int64_t tenth, std::string_view unit) {
+    out << " <span class=\"reading\">（" << whole;
+    if (tenth >= 0) out << '.' << tenth;
+    out << unit << "）</span>";
+  };
+  if (n >= YI && n % YI == 0) return reading(n / YI, -1, "亿");
+  if (n >= YI && n % (YI / 10) == 0) return reading(n / YI, n / (YI / 10) % 10, "亿");
+  if (n >= WAN && n < YI && n % WAN == 0) return reading(n / WAN, -1, "万");
+  if (n >= WAN && n < YI && n % (WAN / 10) == 0) return reading(n / WAN, n / (WAN / 10) % 10, "万");
 }
 
-void append_head(std::string& out, std::string_view title) {
-  out +=
+void append_head(Appender& out, std::string_view title) {
+  out <<
       "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<meta name=\"referrer\" content=\"no-referrer\">\n<title>";
   append_escaped(out, title);
-  out +=
+  out <<
       "</title>\n<link rel=\"icon\" type=\"image/png\" href=\"/quillora/clock.png\">\n"
       "<link rel=\"stylesheet\" href=\"/quillora/future.css\">\n"
       "<script src=\"/quillora/future.js\" defer></script>\n</head>\n<body>\n";
 }
 
-void append_band(std::string& out) {
-  out +=
+void append_band(Appender& out) {
+  out <<
       "<header class=\"band\">\n<img class=\"clock\" src=\"/quillora/clock.png\" alt=\"\" width=\"120\" "
       "height=\"120\">\n<div class=\"band-text\">\n";
 }
 
-void append_form(std::string& out, std::string_view value) {
-  out +=
+void append_form(Appender& out, std::string_view value) {
+  out <<
       "<section class=\"try\" aria-labelledby=\"try-heading\">\n<h2 id=\"try-heading\">换一个日期</h2>\n"
       "<form id=\"try\" action=\"/quillora/future.php\" method=\"get\">\n"
       "<label for=\"date_time\">出生日期，8 位数字，如 19860121</label>\n"
       "<div class=\"row\"><input id=\"date_time\" name=\"date_time\" type=\"text\" inputmode=\"numeric\" "
       "maxlength=\"8\" autocomplete=\"off\" value=\"";
   append_escaped(out, value);
-  out += "\">\n<button type=\"submit\">开始计算</button></div>\n</form>\n</section>\n";
+  out << "\">\n<button type=\"submit\">开始计算</button></div>\n</form>\n</section>\n";
 }
 
-void append_tail(std::string& out) { out += "</main>\n</body>\n</html>\n"; }
+void append_tail(Appender& out) { out << "</main>\n</body>\n</html>\n"; }
 
-void append_birth(std::string& out, const BirthInput& in, const LunarDate& lunar) {
-  out += "<section id=\"birth\">\n<p class=\"caption\">你的出生日期</p>\n<h1>";
+void append_birth(Appender& out, const BirthInput& in, const LunarDate& lunar) {
+  out << "<section id=\"birth\">\n<p class=\"caption\">你的出生日期</p>\n<h1>";
   append_time(out, in.birth.value(), Shown::date);
-  out += "</h1>\n<p class=\"lunar\">农历 ";
+  out << "</h1>\n<p class=\"lunar\">农历 ";
   append_escaped(out, lunar.text);
   if (!lunar.zodiac.empty()) {
-    out += " · 属";
+    out << " · 属";
     append_escaped(out, lunar.zodiac);
   }
-  out += "</p>\n</section>\n</div>\n</header>\n<main>\n";
+  out << "</p>\n</section>\n</div>\n</header>\n<main>\n";
 }
 
 // Whose clock the counts and countdowns below were read from. The script
 // asks for the page again at the visitor's own clock and puts this in too.
-void append_present_note(std::string& out, const PagePresent& present) {
+void append_present_note(Appender& out, const PagePresent& present) {
   const DateTime at = present.at;
-  out += "<p class=\"caption\" id=\"present-note\" data-clock=\"";
-  out += present.visitor ? "visitor" : "server";
-  out += "\">";
+  out << "<p class=\"caption\" id=\"present-note\" data-clock=\"";
+  out << (present.visitor ? "visitor" : "server");
+  out << "\">";
   if (present.visitor) {
-    out += "此刻的计数和倒计时按你电脑上的时间 ";
+    out << "此刻的计数和倒计时按你电脑上的时间 ";
     append_time(out, at, Shown::date_and_clock);
-    out += " 算，和桌面程序那一刻在你电脑上显示的一样。";
+    out << " 算，和桌面程序那一刻在你电脑上显示的一样。";
   } else {
-    out += "此刻的计数和倒计时按服务器所在时区（";
+    out << "此刻的计数和倒计时按服务器所在时区（";
     append_escaped(out, present.zone);
-    out += "）的时间 ";
+    out << "）的时间 ";
     append_time(out, at, Shown::date_and_clock);
-    out += " 算；你那里的时间不同时，桌面程序此刻显示的数也会不同。";
+    out << " 算；你那里的时间不同时，桌面程序此刻显示的数也会不同。";
   }
-  out += "</p>\n";
+  out << "</p>\n";
 }
 
-void append_next_birthday(std::string& out, const std::optional<BirthdayFact>& birthday, DateTime present) {
-  out += "<section id=\"next-birthday\" aria-labelledby=\"birthday-heading\">\n<h2 id=\"birthday-heading\">下一个生日</h2>\n";
+void append_next_birthday(Appender& out, const std::optional<BirthdayFact>& birthday, DateTime present) {
+  out << "<section id=\"next-birthday\" aria-labelledby=\"birthday-heading\">\n<h2 id=\"birthday-heading\">下一个生日</h2>\n";
   if (!birthday) {
-    out += "<p>9999 年以后的生日，这里算不了。</p>\n</section>\n";
+    out << "<p>9999 年以后的生日，这里算不了。</p>\n</section>\n";
     return;
   }
-  out += "<p>";
+  out << "<p>";
   append_time(out, birthday->at, Shown::date);
-  out += "，你满 " + std::to_string(birthday->age) + " 岁。";
-  if (birthday->in_march) out += "（那一年没有 2 月 29 日，生日算在 3 月 1 日。）";
-  out += "</p>\n<p class=\"caption\">还有</p>\n<p class=\"countdown\" id=\"birthday-countdown\">";
-  out += countdown_text(second_of(birthday->at) - second_of(present));
-  out += "</p>\n</section>\n";
+  out << "，你满 " << birthday->age << " 岁。";
+  if (birthday->in_march) out << "（那一年没有 2 月 29 日，生日算在 3 月 1 日。）";
+  out << "</p>\n<p class=\"caption\">还有</p>\n<p class=\"countdown\" id=\"birthday-countdown\">";
+  append_countdown(out, second_of(birthday->at) - second_of(present));
+  out << "</p>\n</section>\n";
 }
 
-void append_lunar_birthday(std::string& out, const FutureFacts& facts) {
-  out += "<section id=\"lunar-birthday\" aria-labelledby=\"lunar-heading\">\n<h2 id=\"lunar-heading\">下一个农历生日</h2>\n";
+void append_lunar_birthday(Appender& out, const FutureFacts& facts) {
+  out << "<section id=\"lunar-birthday\" aria-labelledby=\"lunar-heading\">\n<h2 id=\"lunar-heading\">下一个农历生日</h2>\n";
   if (!facts.lunar_birthday) {
-    out += "<p>9999 年以后的农历生日，这里算不了。</p>\n</section>\n";
+    out << "<p>9999 年以后的农历生日，这里算不了。</p>\n</section>\n";
     return;
   }
-  out += "<p>农历 ";
+  out << "<p>农历 ";
   append_escaped(out, facts.lunar_birthday->date.text);
-  out += "，公历 ";
+  out << "，公历 ";
   append_time(out, facts.lunar_birthday->at, Shown::date);
-  out += "。</p>\n";
+  out << "。</p>\n";
   const LunarDate& lunar = facts.birth_lunar;
   if (lunar.leap_month) {
-    out += "<p class=\"caption\">你生在闰月：有这个闰月的年份过闰月，没有的年份过同一个月份数的平月。</p>\n";
+    out << "<p class=\"caption\">你生在闰月：有这个闰月的年份过闰月，没有的年份过同一个月份数的平月。</p>\n";
   }
   if (lunar.day == 30) {
-    out += "<p class=\"caption\">你生在三十：只有二十九天的月份，生日算在这个月的最后一天（二十九）。</p>\n";
+    out << "<p class=\"caption\">你生在三十：只有二十九天的月份，生日算在这个月的最后一天（二十九）。</p>\n";
   }
-  out += "</section>\n";
+  out << "</section>\n";
 }
 
-void append_milestones(std::string& out, const FutureFacts& facts, const PagePresent& page_present) {
+void append_milestones(Appender& out, const FutureFacts& facts, const PagePresent& page_present) {
   const DateTime present = page_present.at;
-  out += "<section id=\"milestones\" aria-labelledby=\"milestones-heading\">\n<h2 id=\"milestones-heading\">里程碑</h2>\n";
+  out << "<section id=\"milestones\" aria-labelledby=\"milestones-heading\">\n<h2 id=\"milestones-heading\">里程碑</h2>\n";
   const auto& list = facts.milestones;
   if (const auto& nearest = facts.nearest) {
-    out += "<p class=\"caption\">离最近的里程碑 <span id=\"nearest-milestone\">";
-    out += std::to_string(nearest->count) + " " + std::string(UNIT_NAMES[nearest->unit]);
-    out += "</span> 还有</p>\n<p class=\"countdown\" id=\"milestone-countdown\">";
-    out += countdown_text(nearest->second - second_of(present));
-    out += "</p>\n";
+    out << "<p class=\"caption\">离最近的里程碑 <span id=\"nearest-milestone\">";
+    out << nearest->count << ' ' << UNIT_NAMES[nearest->unit];
+    out << "</span> 还有</p>\n<p class=\"countdown\" id=\"milestone-countdown\">";
+    append_countdown(out, nearest->second - second_of(present));
+    out << "</p>\n";
   }
   const bool started = facts.started;
   if (!started) {
-    out += page_present.visitor ? "<p class=\"caption\">按你电脑上的时间你还没出生，所以这里不显示此刻的计数。</p>\n"
-                                : "<p class=\"caption\">按服务器所在时区的时间你还没出生，所以这里不显示此刻的计数。</p>\n";
+    out << (page_present.visitor ? "<p class=\"caption\">按你电脑上的时间你还没出生，所以这里不显示此刻的计数。</p>\n"
+                                : "<p class=\"caption\">按服务器所在时区的时间你还没出生，所以这里不显示此刻的计数。</p>\n");
   }
   std::size_t i = 0;
-  std::string attributes;
   for (std::size_t unit = 0; unit < UNIT_NAMES.size(); ++unit) {
     const std::string_view name = UNIT_NAMES[unit];
-    out += "<h3>";
-    out += name;
-    out += "</h3>\n";
-    if (started) {
-      out += "<p class=\"caption\">此刻 ";
-      out += std::to_string(static_cast<std::int64_t>(facts.counts[unit]));
-      out += ' ';
-      out += name;
-      out += "</p>\n";
-    }
-    out += "<ul>\n";
+    out << "<h3>" << name << "</h3>\n";
+    if (started) out << "<p class=\"caption\">此刻 " << static_cast<std::int64_t>(facts.counts[unit]) << ' ' << name << "</p>\n";
+    out << "<ul>\n";
     bool any = false;
     for (; i < list.size() && list[i].unit == unit; ++i) {
       const Milestone& m = list[i];
       const DateTime when = datetime_of_second(m.second);
-      const std::string count = std::to_string(m.count);
-      out += m.celebrated ? "<li class=\"celebrated\">" : "<li>";
-      out += "<span class=\"count\">";
-      out += count;
-      out += ' ';
-      out += name;
-      out += "</span>";
-      if (const std::string reading = chinese_reading(m.count); !reading.empty()) {
-        out += " <span class=\"reading\">（";
-        out += reading;
-        out += "）</span>";
-      }
-      out += ' ';
-      attributes = " data-count=\"";
-      attributes += count;
-      attributes += "\" data-unit=\"";
-      append_escaped(attributes, name);
-      attributes += '"';
-      append_time(out, when, Shown::date_and_clock, attributes);
-      out += "</li>\n";
+      out << (m.celebrated ? "<li class=\"celebrated\">" : "<li>") << "<span class=\"count\">" << m.count << ' ' << name
+          << "</span>";
+      append_chinese_reading(out, m.count);
+      out << ' ';
+      const TimeData data{m.count, unit};
+      append_time(out, when, Shown::date_and_clock, &data);
+      out << "</li>\n";
       any = true;
     }
-    if (!any) out += "<li>9999 年以前不会再到整数。</li>\n";
-    out += "</ul>\n";
+    if (!any) out << "<li>9999 年以前不会再到整数。</li>\n";
+    out << "</ul>\n";
   }
-  out += "</section>\n";
+  out << "</section>\n";
 }
 
-void append_weeks(std::string& out, const BirthInput& in, const FutureFacts& facts, DateTime present) {
-  out += "<section id=\"weeks\" aria-labelledby=\"weeks-heading\">\n<h2 id=\"weeks-heading\">一生的周</h2>\n";
+void append_weeks(Appender& out, const BirthInput& in, const FutureFacts& facts, DateTime present) {
+  out << "<section id=\"weeks\" aria-labelledby=\"weeks-heading\">\n<h2 id=\"weeks-heading\">一生的周</h2>\n";
   std::vector<std::int64_t> seconds;
   seconds.reserve(facts.passed.size() + facts.milestones.size());
   for (const Milestone& m : facts.passed) seconds.push_back(m.second);
   for (const Milestone& m : facts.milestones) seconds.push_back(m.second);
-  append_weeks_figure(out, life_in_weeks(in, present, seconds));
-  out += "</section>\n";
+  append_weeks_figure(out.flushed(), life_in_weeks(in, present, seconds));
+  out << "</section>\n";
 }
 
 // The milestones in time order, from the birth to the last one listed below:
 // behind the present, the present itself, then those ahead, the next one named.
-void append_timeline(std::string& out, const BirthInput& in, const FutureFacts& facts, const PagePresent& page_present) {
-  out += "<section id=\"timeline\" aria-labelledby=\"timeline-heading\">\n<h2 id=\"timeline-heading\">时间线</h2>\n"
+void append_timeline(Appender& out, const BirthInput& in, const FutureFacts& facts, const PagePresent& page_present) {
+  out << "<section id=\"timeline\" aria-labelledby=\"timeline-heading\">\n<h2 id=\"timeline-heading\">时间线</h2>\n"
          "<ol class=\"timeline\">\n";
   auto now_item = [&out, &page_present] {
-    out += "<li class=\"now\"><span class=\"what\">此刻</span> ";
+    out << "<li class=\"now\"><span class=\"what\">此刻</span> ";
     append_time(out, page_present.at, Shown::date_and_clock);
-    out += "</li>\n";
+    out << "</li>\n";
   };
   // A birth still ahead on this clock (a visitor east of the server) comes after the present.
   if (!facts.started) now_item();
-  out += facts.started ? "<li class=\"past\">" : "<li class=\"ahead\">";
-  out += "<span class=\"what\">出生</span> ";
+  out << (facts.started ? "<li class=\"past\">" : "<li class=\"ahead\">");
+  out << "<span class=\"what\">出生</span> ";
   append_time(out, in.birth.value(), Shown::date_and_clock);
-  out += "</li>\n";
+  out << "</li>\n";
   auto item = [&out](const Milestone& m, std::string_view cls, std::string_view tag) {
-    out += "<li class=\"";
-    out += cls;
-    out += "\"><span class=\"what\">";
-    out += std::to_string(m.count);
-    out += ' ';
-    out += UNIT_NAMES[m.unit];
-    out += "</span>";
-    if (!tag.empty()) {
-      out += " <span class=\"tag\">";
-      out += tag;
-      out += "</span>";
-    }
-    out += ' ';
+    out << "<li class=\"" << cls << "\"><span class=\"what\">" << m.count << ' ' << UNIT_NAMES[m.unit] << "</span>";
+    if (!tag.empty()) out << " <span class=\"tag\">" << tag << "</span>";
+    out << ' ';
     append_time(out, datetime_of_second(m.second), Shown::date_and_clock);
-    out += "</li>\n";
+    out << "</li>\n";
   };
   for (const Milestone& m : facts.passed) item(m, "past", "已过");
   if (facts.started) now_item();
@@ -295,31 +269,31 @@ void append_timeline(std::string& out, const BirthInput& in, const FutureFacts& 
     const bool next = m.second == ahead.front().second;  // numbers reached in the same second are all next
     item(m, next ? "next" : "ahead", next ? "下一个" : "");
   }
-  out += "</ol>\n</section>\n";
+  out << "</ol>\n</section>\n";
 }
 
 // The link to the calendar file: the same birth; the script adds the visitor's zone and clock.
-void append_calendar_link(std::string& out, const BirthInput& in) {
+void append_calendar_link(Appender& out, const BirthInput& in) {
   constexpr std::string_view HEX = "0123456789ABCDEF";
-  out += "<section id=\"calendar\" aria-labelledby=\"calendar-heading\">\n<h2 id=\"calendar-heading\">放进日历</h2>\n"
+  out << "<section id=\"calendar\" aria-labelledby=\"calendar-heading\">\n<h2 id=\"calendar-heading\">放进日历</h2>\n"
          "<p><a id=\"calendar-link\" href=\"/quillora/future.ics?date_time=";
   for (const char c : in.box) {
     const auto b = static_cast<unsigned char>(c);
     if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
-      out += c;
+      out << c;
     } else {
-      out += '%';
-      out += HEX[b >> 4];
-      out += HEX[b & 15];
+      out << '%';
+      out << HEX[b >> 4];
+      out << HEX[b & 15];
     }
   }
-  out += "\" download>下载日历文件（.ics）</a></p>\n"
+  out << "\" download>下载日历文件（.ics）</a></p>\n"
          "<p class=\"caption\">文件里有还没到的里程碑和下一个生日、下一个农历生日，每个在桌面程序的报告第一次显示它的那一秒，"
          "提前一天提醒。重复导入不会多出事件。</p>\n</section>\n";
 }
 
-void append_rules(std::string& out) {
-  out +=
+void append_rules(Appender& out) {
+  out <<
       "<section class=\"rules\" aria-labelledby=\"rules-heading\">\n<h2 id=\"rules-heading\">怎么算的</h2>\n<ul>\n"
       "<li>和桌面程序的结果页一样计数：从出生那天的 0 时 0 分 1 秒算起；年和月在日历换年、换月时加一，不等生日。"
       "每个时刻是桌面程序的报告第一次显示那个数的那一秒，是钟表上的时间，不分时区：桌面程序在哪台电脑上运行，"
@@ -368,26 +342,29 @@ std::string problem_sentence(const BirthInput& in, std::size_t occurrences) {
 }  // namespace
 
 std::string render_error_page(const BirthInput& in, std::size_t occurrences) {
-  std::string out;
-  out.reserve(4096);
+  std::string page;
+  page.reserve(4096);
+  Appender out(page);
   append_head(out, "生逢何时 · 日期有误");
   append_band(out);
-  out += "<p class=\"caption\">生逢何时</p>\n<h1>看看你的未来</h1>\n</div>\n</header>\n<main>\n";
-  out += "<section class=\"problem\" aria-labelledby=\"problem-heading\">\n<h2 id=\"problem-heading\">日期有误</h2>\n";
-  out += "<p id=\"error\" role=\"alert\">";
+  out << "<p class=\"caption\">生逢何时</p>\n<h1>看看你的未来</h1>\n</div>\n</header>\n<main>\n";
+  out << "<section class=\"problem\" aria-labelledby=\"problem-heading\">\n<h2 id=\"problem-heading\">日期有误</h2>\n";
+  out << "<p id=\"error\" role=\"alert\">";
   append_escaped(out, problem_sentence(in, occurrences));
-  out += "</p>\n<p class=\"caption\">你输入的是</p>\n<p><code id=\"input-echo\">";
+  out << "</p>\n<p class=\"caption\">你输入的是</p>\n<p><code id=\"input-echo\">";
   append_escaped(out, in.shown);
-  out += "</code></p>\n</section>\n";
+  out << "</code></p>\n</section>\n";
   append_form(out, "");
   append_tail(out);
-  return out;
+  out.flush();
+  return page;
 }
 
 std::string render_future_page(const BirthInput& in, const PagePresent& page_present) {
   const FutureFacts facts = future_facts(in, page_present.at);
-  std::string out;
-  out.reserve(16384);
+  std::string page;
+  page.reserve(16384);
+  Appender out(page);
   append_head(out, "生逢何时 · 未来");
   append_band(out);
   append_birth(out, in, facts.birth_lunar);
@@ -401,7 +378,8 @@ std::string render_future_page(const BirthInput& in, const PagePresent& page_pre
   append_rules(out);
   append_form(out, in.shown);
   append_tail(out);
-  return out;
+  out.flush();
+  return page;
 }
 
 }  // namespace quillora

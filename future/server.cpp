@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <linux/sockios.h>
 #include <unistd.h>
 
@@ -372,7 +373,7 @@ class Worker {
         used = view.size();
         break;
       }
-      answer(c, p.head);
+      answer(fd, c, p.head);
       c.awaiting_request = false;
       used += p.size;
       c.body_left = p.head.content_length;
@@ -399,18 +400,44 @@ class Worker {
     return date_text_;
   }
 
-  void answer(Connection& c, const RequestHead& head) {
+  void answer(int fd, Connection& c, const RequestHead& head) {
     if (c.out.empty()) c.out_since = now_;
     const bool close = !head.keep_alive || stopping_;
     try {
       const Response r = handle_request(head.method, head.path, head.query, present_in_server_zone(), zone_);
-      append_response(c.out, r, {head.method == "HEAD", close, head.http10}, date());
+      const Framing framing{head.method == "HEAD", close, head.http10};
+      head_.clear();
+      append_response_head(head_, r, framing, date());
+      send_or_keep(fd, c, head_, framing.head_only ? std::string_view() : std::string_view(r.body));
     } catch (const std::exception&) {
       // Out of memory, most likely: this answer fails, the server goes on.
       answer_refusal(c, 503);
       return;
     }
     c.close_after = close;
+  }
+
+  // An answer goes out as it is, head and body in one call, when none waits
+  // before it: no copy of the page. What the socket does not take waits in
+  // `out`, and a failure is flush's to meet.
+  void send_or_keep(int fd, Connection& c, std::string_view head, std::string_view body) {
+    std::size_t sent = 0;
+    if (c.out.empty()) {
+      iovec parts[2] = {{const_cast<char*>(head.data()), head.size()}, {const_cast<char*>(body.data()), body.size()}};
+      msghdr message{};
+      message.msg_iov = parts;
+      message.msg_iovlen = 2;
+      ssize_t n = 0;
+      do {
+        n = sendmsg(fd, &message, MSG_NOSIGNAL);
+      } while (n < 0 && errno == EINTR);
+      if (n > 0) {
+        sent = static_cast<std::size_t>(n);
+        c.since = now_;
+      }
+    }
+    if (sent < head.size()) c.out.append(head.substr(sent));
+    c.out.append(body.substr(std::min(body.size(), sent > head.size() ? sent - head.size() : 0)));
   }
 
   void answer_refusal(Connection& c, int status) {
@@ -555,6 +582,7 @@ class Worker {
   std::unordered_map<int, Connection> connections_;
   std::time_t date_second_ = 0;
   std::string date_text_;
+  std::string head_;  // the answer's head being written, its room kept for the next
 };
 
 }  // namespace

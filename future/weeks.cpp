@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/rules/report.h"
+#include "future/appender.h"
 
 namespace quillora {
 
@@ -22,43 +23,34 @@ constexpr int TOP = 10;
 // whose week also turns with the weekday of the birth, 51 to 54.
 constexpr int COLUMNS = 54;
 
-void append_number(std::string& out, std::int64_t n) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  out.append(digits, end);
-}
-
 // 4696 -> "4,696"
-void append_grouped(std::string& out, std::int64_t n) {
+void append_grouped(Appender& out, std::int64_t n) {
   char digits[24];
   const auto size = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
   for (std::size_t i = 0; i < size; ++i) {
-    if (i > 0 && (size - i) % 3 == 0 && digits[i - 1] != '-') out += ',';
-    out += digits[i];
+    if (i > 0 && (size - i) % 3 == 0 && digits[i - 1] != '-') out << ',';
+    out << digits[i];
   }
 }
 
 // "M40 10h530v10h-530z": the cells [from, to) of one row as one rectangle,
-// some two hundred a page, written straight into the page.
-void append_row_rect(std::string& out, std::int64_t row, std::int64_t from, std::int64_t to) {
+// some two hundred a page.
+void append_row_rect(Appender& out, std::int64_t row, std::int64_t from, std::int64_t to) {
   const std::int64_t width = (to - from) * CELL;
-  out += 'M';
-  append_number(out, LEFT + from * CELL);
-  out += ' ';
-  append_number(out, TOP + row * CELL);
-  out += 'h';
-  append_number(out, width);
-  out += "v10h-";
-  append_number(out, width);
-  out += 'z';
+  char* p = out.room(4 * 20 + 10);
+  p = Appender::put(Appender::put(p, 'M'), LEFT + from * CELL);
+  p = Appender::put(Appender::put(p, ' '), TOP + row * CELL);
+  p = Appender::put(Appender::put(p, 'h'), width);
+  p = Appender::put(Appender::put(p, "v10h-"), width);
+  out.keep(Appender::put(p, 'z'));
 }
 
 // The rows' cells before the lived count, or from it on, as one <path>;
 // nothing when there are none.
-void append_part_path(std::string& out, const LifeInWeeks& w, std::int64_t lived, bool ahead) {
+void append_part_path(Appender& out, const LifeInWeeks& w, std::int64_t lived, bool ahead) {
   const std::size_t opened = out.size();
-  out += ahead ? "<path class=\"weeks-ahead\" fill=\"url(#week-ahead)\" d=\""
-               : "<path class=\"weeks-lived\" fill=\"url(#week-lived)\" d=\"";
+  out << (ahead ? "<path class=\"weeks-ahead\" fill=\"url(#week-ahead)\" d=\""
+                : "<path class=\"weeks-lived\" fill=\"url(#week-lived)\" d=\"");
   const std::size_t empty = out.size();
   for (std::int64_t row = 0; row < LIFE_YEARS; ++row) {
     const std::int64_t begin = w.row_start[static_cast<std::size_t>(row)];
@@ -68,9 +60,9 @@ void append_part_path(std::string& out, const LifeInWeeks& w, std::int64_t lived
     if (ahead && end > split) append_row_rect(out, row, split - begin, end - begin);
   }
   if (out.size() == empty) {
-    out.resize(opened);
+    out.truncate(opened);
   } else {
-    out += "\"/>\n";
+    out << "\"/>\n";
   }
 }
 
@@ -79,6 +71,40 @@ std::pair<std::int64_t, std::int64_t> place(const LifeInWeeks& w, std::int64_t c
   const auto next = std::upper_bound(w.row_start.begin(), w.row_start.end(), cell);
   const auto row = static_cast<std::int64_t>(next - w.row_start.begin()) - 1;
   return {row, cell - w.row_start[static_cast<std::size_t>(row)]};
+}
+
+// A ring on each milestone's week: "M cx cy m-3.5 0 a3.5 3.5 0 1 0 7 0 ...".
+void append_marks(Appender& out, const LifeInWeeks& w) {
+  if (w.marked.empty()) return;
+  out << "<path class=\"week-marks\" d=\"";
+  for (const std::int64_t cell : w.marked) {
+    const auto [row, column] = place(w, cell);
+    out << 'M' << LEFT + column * CELL + CELL / 2 << ' ' << TOP + row * CELL + CELL / 2
+        << "m-3.5 0a3.5 3.5 0 1 0 7 0a3.5 3.5 0 1 0-7 0";
+  }
+  out << "\"/>\n";
+}
+
+// The picture's text alternative and its legend.
+void append_caption(Appender& out, const LifeInWeeks& w, std::int64_t total, std::int64_t lived) {
+  out << "<p id=\"weeks-alt\">你已经活了 ";
+  append_grouped(out, w.lived);
+  if (w.lived >= total) {
+    out << " 周，超过了图里 " << LIFE_YEARS << " 年的 ";
+    append_grouped(out, total);
+    out << " 周：格子全部填满。";
+  } else {
+    // The share to a tenth of a percent, rounded down so a life never shows 100% early.
+    const std::int64_t permille = total > 0 ? lived * 1000 / total : 0;
+    out << " 周；按 " << LIFE_YEARS << " 年算，一生有 ";
+    append_grouped(out, total);
+    out << " 周，已经过了 " << permille / 10 << '.' << permille % 10 << "%。";
+  }
+  out << "</p>\n<p class=\"caption\">每行是一岁（从一个生日到下一个），每格是一周，和桌面程序的报告一样数周。"
+         "<span class=\"key key-lived\"></span>已过的周，<span class=\"key key-ahead\"></span>还没到的周，"
+         "<span class=\"key key-now\"></span>这一周，<span class=\"key key-mark\"></span>有里程碑的周。"
+         "画 "
+      << LIFE_YEARS << " 年，是因为按周画一生的图大多画 90 年：比多数人的寿命长，一眼又看得完。</p>\n";
 }
 
 // Row n starts at the week cell of the n-th birthday. The birthday by the age
@@ -132,83 +158,35 @@ LifeInWeeks life_in_weeks(const BirthInput& in, DateTime present, const std::vec
   return w;
 }
 
-void append_weeks_figure(std::string& out, const LifeInWeeks& w) {
+void append_weeks_figure(std::string& page, const LifeInWeeks& w) {
+  Appender out(page);
   const std::int64_t total = w.total();
   const std::int64_t lived = std::min(w.lived, total);
-  out += "<figure class=\"weeks\">\n<svg id=\"weeks-picture\" role=\"img\" aria-labelledby=\"weeks-alt\" viewBox=\"0 0 ";
-  append_number(out, LEFT + COLUMNS * CELL + 2);
-  out += ' ';
-  append_number(out, TOP + LIFE_YEARS * CELL + 2);
-  out += "\" preserveAspectRatio=\"xMinYMin meet\">\n";
+  out << "<figure class=\"weeks\">\n<svg id=\"weeks-picture\" role=\"img\" aria-labelledby=\"weeks-alt\" viewBox=\"0 0 "
+      << LEFT + COLUMNS * CELL + 2 << ' ' << TOP + LIFE_YEARS * CELL + 2
+      << "\" preserveAspectRatio=\"xMinYMin meet\">\n";
   // One cell drawn once; the rows are rectangles filled with it.
-  out +=
-      "<defs><pattern id=\"week-lived\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
-      "<rect class=\"cell-lived\" x=\"1\" y=\"1\" width=\"8\" height=\"8\"/></pattern>"
-      "<pattern id=\"week-ahead\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
-      "<rect class=\"cell-ahead\" x=\"1.5\" y=\"1.5\" width=\"7\" height=\"7\"/></pattern></defs>\n";
+  out << "<defs><pattern id=\"week-lived\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
+         "<rect class=\"cell-lived\" x=\"1\" y=\"1\" width=\"8\" height=\"8\"/></pattern>"
+         "<pattern id=\"week-ahead\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">"
+         "<rect class=\"cell-ahead\" x=\"1.5\" y=\"1.5\" width=\"7\" height=\"7\"/></pattern></defs>\n";
   append_part_path(out, w, lived, true);
   append_part_path(out, w, lived, false);
-  if (!w.marked.empty()) {
-    // A ring on each milestone's week: "M cx cy m-3.5 0 a3.5 3.5 0 1 0 7 0 ...".
-    out += "<path class=\"week-marks\" d=\"";
-    for (const std::int64_t cell : w.marked) {
-      const auto [row, column] = place(w, cell);
-      out += 'M';
-      append_number(out, LEFT + column * CELL + CELL / 2);
-      out += ' ';
-      append_number(out, TOP + row * CELL + CELL / 2);
-      out += "m-3.5 0a3.5 3.5 0 1 0 7 0a3.5 3.5 0 1 0-7 0";
-    }
-    out += "\"/>\n";
-  }
+  append_marks(out, w);
   if (w.lived < total) {
     const auto [row, column] = place(w, w.lived);
-    out += "<rect class=\"week-now\" x=\"";
-    append_number(out, LEFT + column * CELL);
-    out += "\" y=\"";
-    append_number(out, TOP + row * CELL);
-    out += "\" width=\"10\" height=\"10\"/>\n";
+    out << "<rect class=\"week-now\" x=\"" << LEFT + column * CELL << "\" y=\"" << TOP + row * CELL
+        << "\" width=\"10\" height=\"10\"/>\n";
   }
-  out += "<g class=\"week-ages\" aria-hidden=\"true\">";
+  out << "<g class=\"week-ages\" aria-hidden=\"true\">";
   for (int age = 0; age < LIFE_YEARS; age += 10) {
-    out += "<text x=\"";
-    append_number(out, LEFT - 4);
-    out += "\" y=\"";
-    append_number(out, TOP + age * CELL + 10);
-    out += "\">";
-    append_number(out, age);
-    if (age == 0) out += "岁";
-    out += "</text>";
+    out << "<text x=\"" << LEFT - 4 << "\" y=\"" << TOP + age * CELL + 10 << "\">" << age;
+    if (age == 0) out << "岁";
+    out << "</text>";
   }
-  out += "</g>\n</svg>\n<figcaption>\n<p id=\"weeks-alt\">你已经活了 ";
-  append_grouped(out, w.lived);
-  if (w.lived >= total) {
-    out += " 周，超过了图里 ";
-    append_number(out, LIFE_YEARS);
-    out += " 年的 ";
-    append_grouped(out, total);
-    out += " 周：格子全部填满。";
-  } else {
-    // The share to a tenth of a percent, rounded down so a life never shows 100% early.
-    const std::int64_t permille = total > 0 ? lived * 1000 / total : 0;
-    out += " 周；按 ";
-    append_number(out, LIFE_YEARS);
-    out += " 年算，一生有 ";
-    append_grouped(out, total);
-    out += " 周，已经过了 ";
-    append_number(out, permille / 10);
-    out += '.';
-    append_number(out, permille % 10);
-    out += "%。";
-  }
-  out +=
-      "</p>\n<p class=\"caption\">每行是一岁（从一个生日到下一个），每格是一周，和桌面程序的报告一样数周。"
-      "<span class=\"key key-lived\"></span>已过的周，<span class=\"key key-ahead\"></span>还没到的周，"
-      "<span class=\"key key-now\"></span>这一周，<span class=\"key key-mark\"></span>有里程碑的周。"
-      "画 ";
-  append_number(out, LIFE_YEARS);
-  out += " 年，是因为按周画一生的图大多画 90 年：比多数人的寿命长，一眼又看得完。</p>\n"
-         "</figcaption>\n</figure>\n";
+  out << "</g>\n</svg>\n<figcaption>\n";
+  append_caption(out, w, total, lived);
+  out << "</figcaption>\n</figure>\n";
 }
 
 }  // namespace quillora

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "future/appender.h"
 #include "future/birth_input.h"
 #include "future/calendar.h"
 #include "future/escape.h"
@@ -117,6 +118,34 @@ TEST(Escaping, EveryMarkupCharacter) {
   EXPECT_EQ(escape_html("<script>alert('x')</script>"), "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;");
   EXPECT_EQ(escape_html("a\"b&c"), "a&quot;b&amp;c");
   EXPECT_EQ(escape_html("乙丑年"), "乙丑年");
+}
+
+// The page's buffered writer: pieces and numbers cross its buffer's end, a
+// piece outgrows it, and a return to an earlier place reaches back into what
+// was already handed to the page; the result is the plain string's.
+TEST(Escaping, AppenderWritesWhatAStringWould) {
+  std::string page, want;
+  {
+    Appender out(page);
+    const std::string long_piece(5000, 'x');
+    for (int i = 0; i < 700; ++i) {
+      const std::int64_t n = i % 7 == 0 ? -i : std::int64_t{i} * 997;
+      out << "<p>" << n << ' ' << (i % 50 == 0 ? std::string_view(long_piece) : std::string_view("周"));
+      want += "<p>" + std::to_string(n) + ' ' + (i % 50 == 0 ? long_piece : std::string("周"));
+    }
+    out << INT64_MIN << INT64_MAX;
+    want += std::to_string(INT64_MIN) + std::to_string(INT64_MAX);
+    char* p = Appender::put_two(Appender::put(out.room(30), std::int64_t{1986}), 7);
+    out.keep(p);
+    want += "198607";
+    const std::size_t mark = out.size();
+    out << std::string_view(long_piece) << "gone";
+    out.truncate(mark - 3);
+    want.resize(want.size() - 3);
+    append_escaped(out, "<b>&'\"");
+    want += "&lt;b&gt;&amp;&#39;&quot;";
+  }
+  EXPECT_EQ(page, want);
 }
 
 BirthInput check(std::string_view raw_query, DateTime present = PRESENT) {
