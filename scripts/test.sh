@@ -90,11 +90,23 @@ retry="--repeat until-pass:2"
 in_dir() { (cd "$1" && shift && "$@"); }
 timed host ctest in_dir build ctest --output-on-failure -j"$jobs" $retry || status=1
 summaries=("host ctest:build/Testing/Temporary/LastTest.log")
+# The README's commands, then piuparts, side by side with the sanitizer ctest
+# and then the reproducible check: each of the two lines waits on its own
+# (builds of one core, apt, lintian, chroots) where the other keeps the cores
+# busy. piuparts reads this machine's packages from their copy in build/debs12,
+# which the reproducible check's own build of dist/ leaves alone.
+debs12=(build/debs12/*.deb)
+[[ -e ${debs12[0]} ]] || debs12=()
+{ code=0
+  timed host "README commands" bash tests/readme/readme_test.sh || code=1
+  timed host piuparts bash scripts/piuparts.sh "${debs12[@]}" || code=1
+  exit $code; } </dev/null >build/readme-piuparts.txt 2>&1 &
+beside=$!
 timed host "sanitizer ctest" in_dir build-asan ctest --output-on-failure -j"$jobs" -LE gui $retry || status=1
 summaries+=("sanitizer ctest:build-asan/Testing/Temporary/LastTest.log")
-timed host "README commands" bash tests/readme/readme_test.sh || status=1
-timed host piuparts bash scripts/piuparts.sh || status=1
 timed host reproducible bash scripts/check-reproducible.sh build/reproducible || status=1
+wait "$beside" || status=1
+cat build/readme-piuparts.txt
 # --- Debian 13 lane: its parts and what each took
 for entry in "${lane_pids[@]}"; do
   wait "${entry%%:*}" || status=1
