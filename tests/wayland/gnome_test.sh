@@ -22,8 +22,8 @@ tag=gnome-$((100 * scale))
 
 case ${QUILLORA_GNOME_STAGE:-} in
   "")  # namespaces of its own: its mounts, and every process it starts, end with it
-    command -v gnome-shell >/dev/null || skip "gnome-shell is missing (scripts/deps.sh test, on Debian 13)"
     [[ $(ldd "$program") =~ libfltk\.so\.1\.[4-9] ]] || skip "the program is built on FLTK 1.3, which has no Wayland"
+    command -v gnome-shell >/dev/null || skip "gnome-shell is missing (scripts/deps.sh test, on Debian 13)"
     for tool in dbus-daemon dbus-run-session gdbus gio tesseract convert faketime /usr/bin/python3; do
       command -v "$tool" >/dev/null || skip "$tool is missing (scripts/deps.sh test)"
     done
