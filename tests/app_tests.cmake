@@ -64,6 +64,13 @@ if(TARGET quillora)
     set_tests_properties(wayland.gnome_${scale}x PROPERTIES LABELS "gui;system" TIMEOUT 180
                          SKIP_RETURN_CODE 77 RESOURCE_LOCK "desktop_shell")
   endforeach()
+  # Under KWin, nested in a headless sway, started from the desktop file too.
+  add_test(NAME wayland.kwin
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland/kwin_test.sh $<TARGET_FILE:quillora>
+            $<TARGET_FILE:quillora-headless> ${CMAKE_BINARY_DIR}/screenshots
+            ${PROJECT_SOURCE_DIR}/packaging/linux/${QUILLORA_APP_ID}.desktop)
+  set_tests_properties(wayland.kwin PROPERTIES LABELS "gui;system" TIMEOUT 180
+                       SKIP_RETURN_CODE 77 RESOURCE_LOCK "desktop_shell")
   # The clock over two minutes, half of them with both cores busy, and a change of zone.
   add_test(NAME x11.ticks COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/tick_test.sh $<TARGET_FILE:quillora>
                                   ${CMAKE_BINARY_DIR}/ticks)
