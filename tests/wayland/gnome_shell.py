@@ -7,7 +7,6 @@ standard input, each answered by one line ("done", or the answer):
   windows             the shell's windows as JSON (GetWindows: app-id, title, has-focus, size)
   shot FILE           the focused window with what the shell counts as its frame, as PNG
   screen FILE         the whole screen, as PNG
-  screen+pointer FILE the same with the pointer
   find SCREEN PART    "X Y" where the picture PART lies in the picture SCREEN, pixel for pixel
   key NAME [NAME...]  keys pressed together, then let go (evdev names below)
   type TEXT           digits and lower-case letters, one key after another
@@ -94,8 +93,8 @@ def hide_overview():
          GLib.Variant("(ssv)", ("org.gnome.Shell", "OverviewActive", GLib.Variant("b", False))))
 
 
-def shot(path, whole=False, pointer=False):
-    method, args = ("Screenshot", (pointer, False, path)) if whole else ("ScreenshotWindow", (True, False, False, path))
+def shot(path, whole=False):
+    method, args = ("Screenshot", (False, False, path)) if whole else ("ScreenshotWindow", (True, False, False, path))
     ok, _ = call("org.gnome.Shell", "/org/gnome/Shell/Screenshot", "org.gnome.Shell.Screenshot",
                  method, GLib.Variant("(bbs)" if whole else "(bbbs)", args), "(bs)")
     if not ok:
@@ -144,8 +143,8 @@ def answer(remote, word, rest):
         hide_overview()
     elif word == "windows":
         return windows()
-    elif word in ("shot", "screen", "screen+pointer"):
-        shot(rest, whole=word != "shot", pointer=word == "screen+pointer")
+    elif word in ("shot", "screen"):
+        shot(rest, whole=word == "screen")
     elif word == "find":
         return find(*rest.split())
     elif word == "key":

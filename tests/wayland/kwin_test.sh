@@ -43,9 +43,9 @@ stop_all() {
 }
 trap stop_all EXIT
 start_sway 1 && check "a pointer device for the session" start_pointer || { echo "not ok - no sway"; exit 1; }
-# KWin's own settings, not the machine's user's: no animations, and no
-# dimming of a window behind its dialog, which KWin's software renderer
-# draws as a black screen.
+# KWin's own settings, not the machine's user's: no animations, so that a
+# window is drawn whole once it maps, and no dimming of a window behind its
+# dialog; the screenshots read both.
 export XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_CONFIG_HOME"
 printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
@@ -64,7 +64,7 @@ exec {keys_in}>"$work/keys.in" {keys_out}<"$work/keys.out"
 read -r -t 10 -u "$keys_out" reply && [[ $reply == ready ]] || { echo "not ok - kwin_keys.py: $reply"; exit 1; }
 keys() { echo "$*" >&"$keys_in" && read -r -t 10 -u "$keys_out" reply && [[ $reply == done ]]; }
 # Where sway shows KWin's output: its only window, tiled over the whole screen.
-read -r kx ky _ < <(wayland_window '.')
+read -r kx ky _ < <(wait_for_wayland_window '.' 30) || { echo "not ok - KWin's output never mapped in sway"; exit 1; }
 
 # The installed desktop file, but for the program it starts: this build's, at
 # a fixed time, its exit code kept.
