@@ -4,7 +4,7 @@
 # window to that file (its app-id), the window maps focused with its title
 # bar (libdecor's) drawn active before any key, the keyboard reaches the
 # result page, Esc ends the program with exit code 0, and so does the title
-# bar's close button (at scale 1); at the monitor's SCALE.
+# bar's close button; at the monitor's SCALE.
 # Every step waits for what the shell reports: its overview gone, the window
 # listed, mapped and focused, a screenshot showing what is checked.
 # Usage: gnome_test.sh QUILLORA QUILLORA_HEADLESS SCREENSHOT_DIR DESKTOP_FILE [SCALE]   (SCALE 1)
@@ -222,8 +222,9 @@ exited Esc
 
 # The title bar's close button, the last light mark at the bar's right end,
 # clicked once libdecor draws it under the pointer (red), the sign that it
-# takes the click. At scale 1 only: at scale 2 the button was once (in 6
-# runs) never drawn under the pointer.
+# takes the click. The shell may fold motions that come together into one,
+# and libdecor marks the button only on a motion over it, not on the
+# pointer's entry: the pointer is moved by a pixel each time until it does.
 close_button() {  # close_button BAR: "X Y" of the close button's middle on the bar, in its pixels
   local width=$(sc 794) end=$((3 * $(sc "$title_height") / 2))
   convert "$1" -crop "${end}x$(sc "$title_height")+$((width - end))+0" +repage -colorspace gray -threshold 50% \
@@ -231,11 +232,17 @@ close_button() {  # close_button BAR: "X Y" of the close button's middle on the 
     { read -r w h x y && echo $((width - end + x + w / 2)) $((y + h / 2)); }
 }
 close_hovered() { the_bar "$shots/$tag-close.png" && (($(count_colour "$shots/$tag-close.png" 251 101 66) > 50)); }
-if ((scale == 1)) && launch && wait_until 10 "$tag: the title bar active" titlebar_active "$shots/$tag-close.png"; then
+nudge=0
+hover_close() {  # hover_close X Y: the pointer to X,Y or a pixel right of it, in turn
+  nudge=$((1 - nudge))
+  gnome point $(($1 + nudge)) "$2" 1600 1000 >/dev/null && close_hovered
+}
+if launch && wait_until 10 "$tag: the title bar active" titlebar_active "$shots/$tag-close.png"; then
   read -r bx by <<<"$bar_at"
   read -r cx cy < <(close_button "$shots/$tag-close.png")
-  gnome point $(((bx + cx) / scale)) $(((by + cy) / scale)) 1600 1000 >/dev/null  # logical pixels
-  wait_until 10 "$tag: the close button drawn under the pointer" close_hovered && gnome click >/dev/null
+  # In logical pixels.
+  wait_until 10 "$tag: the close button drawn under the pointer" \
+    hover_close $(((bx + cx) / scale)) $(((by + cy) / scale)) && gnome click >/dev/null
   exited "the title bar's close button"
 fi
 check "the program reported nothing" test -z "$(grep '^quillora' "$work/stderr.txt")"
