@@ -26,6 +26,10 @@ RELEASE_NAMES='
 @wayland-dev     -                   libwayland-dev
 @wl-protocols    -                   wayland-protocols
 @libdecor-plugin -                   libdecor-0-plugin-1-cairo
+@gnome-shell     -                   gnome-shell
+@glib-tools      -                   libglib2.0-bin
+@kwin            -                   kwin-wayland
+@kwin-breeze     -                   kwin-style-breeze
 '
 
 declare -A GROUP=(
@@ -39,7 +43,7 @@ declare -A GROUP=(
   # What the quick tier's scripts call besides the build (scripts/test.sh quick).
   [quick]="curl faketime"
   [package]="dpkg-dev file"
-  [test]="ccache curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils @clang @clang-rt locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux dbus dbus-bin at-spi2-core orca speech-dispatcher python3-pyatspi python3-gi strace @wayland @wl-shot @wl-type"
+  [test]="ccache curl xvfb xauth xdotool imagemagick faketime x11-apps x11-utils x11-xserver-utils @clang @clang-rt locales tzdata time desktop-file-utils appstream lintian tesseract-ocr tesseract-ocr-chi-sim stress-ng util-linux dbus dbus-bin at-spi2-core orca speech-dispatcher python3-pyatspi python3-gi strace @wayland @wl-shot @wl-type @gnome-shell @glib-tools @kwin @kwin-breeze"
   # The web page's tests and benchmark: nginx in front, chromium as the browser
   # (driven from Node.js), wrk for load, systemd-analyze and strace for the unit,
   # python3 for many slow or held connections at once.

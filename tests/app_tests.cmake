@@ -53,6 +53,24 @@ if(TARGET quillora)
             ${CMAKE_BINARY_DIR}/screenshots 2)
   set_tests_properties(wayland.pointer PROPERTIES LABELS "gui;system" TIMEOUT 120
                        SKIP_RETURN_CODE 77)
+  # Under a headless GNOME Shell, started from the desktop file as its launcher
+  # does; skipped where FLTK is 1.3 or the shell is missing. One shell at a
+  # time: each renders in software on the processor.
+  foreach(scale 1 2)
+    add_test(NAME wayland.gnome_${scale}x
+      COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland/gnome_test.sh $<TARGET_FILE:quillora>
+              $<TARGET_FILE:quillora-headless> ${CMAKE_BINARY_DIR}/screenshots
+              ${PROJECT_SOURCE_DIR}/packaging/linux/${QUILLORA_APP_ID}.desktop ${scale})
+    set_tests_properties(wayland.gnome_${scale}x PROPERTIES LABELS "gui;system" TIMEOUT 180
+                         SKIP_RETURN_CODE 77 RESOURCE_LOCK "desktop_shell")
+  endforeach()
+  # Under KWin, nested in a headless sway, started from the desktop file too.
+  add_test(NAME wayland.kwin
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland/kwin_test.sh $<TARGET_FILE:quillora>
+            $<TARGET_FILE:quillora-headless> ${CMAKE_BINARY_DIR}/screenshots
+            ${PROJECT_SOURCE_DIR}/packaging/linux/${QUILLORA_APP_ID}.desktop)
+  set_tests_properties(wayland.kwin PROPERTIES LABELS "gui;system" TIMEOUT 180
+                       SKIP_RETURN_CODE 77 RESOURCE_LOCK "desktop_shell")
   # The clock through a change of time zone (its minutes idle and busy: x11.ticks).
   add_test(NAME x11.time_zone COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/x11/zone_test.sh $<TARGET_FILE:quillora>
                                       ${CMAKE_BINARY_DIR}/ticks)
