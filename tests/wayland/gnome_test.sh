@@ -71,17 +71,9 @@ gnome() {
   [[ $reply != error* && $reply != "no answer"* && $reply != unknown* ]]
 }
 
-# The installed desktop file, but for the program it starts: this build's, at
-# a fixed time, its exit code kept.
-mkdir -p "$work/share/applications"
-cat >"$work/run.sh" <<RUN
-#!/bin/sh
-faketime '2024-03-01 10:00:00' "$program" 2>>"$work/stderr.txt"
-echo \$? >"$work/exit-code.new" && mv "$work/exit-code.new" "$work/exit-code"
-RUN
-chmod +x "$work/run.sh"
+# The installed desktop file, but for this build's program.
 app_id=$(basename "$desktop_file")
-sed "s|^Exec=.*|Exec=$work/run.sh|" "$desktop_file" >"$work/share/applications/$app_id"
+installed_entry_for_test "$desktop_file" "$program" "$work"
 
 # The monitor holds 1600 x 1000 logical pixels at either scale.
 gnome-shell --headless --wayland --no-x11 --virtual-monitor $((1600 * scale))x$((1000 * scale)) \

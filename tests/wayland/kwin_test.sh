@@ -66,17 +66,9 @@ keys() { echo "$*" >&"$keys_in" && read -r -t 10 -u "$keys_out" reply && [[ $rep
 # Where sway shows KWin's output: its only window, tiled over the whole screen.
 read -r kx ky _ < <(wait_for_wayland_window '.' 30) || { echo "not ok - KWin's output never mapped in sway"; exit 1; }
 
-# The installed desktop file, but for the program it starts: this build's, at
-# a fixed time, its exit code kept.
+# The installed desktop file, but for this build's program.
 app_id=$(basename "$desktop_file")
-mkdir -p "$work/share/applications"
-cat >"$work/run.sh" <<RUN
-#!/bin/sh
-faketime '2024-03-01 10:00:00' "$program" 2>>"$work/stderr.txt"
-echo \$? >"$work/exit-code.new" && mv "$work/exit-code.new" "$work/exit-code"
-RUN
-chmod +x "$work/run.sh"
-sed "s|^Exec=.*|Exec=$work/run.sh|" "$desktop_file" >"$work/share/applications/$app_id"
+installed_entry_for_test "$desktop_file" "$program" "$work"
 
 # kwin_facts REGEX: KWin's facts of the first window whose caption matches,
 # one line: "DESKTOP_FILE ACTIVE FX FY FW FH CX CY CW CH" (its frame and its

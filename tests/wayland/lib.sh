@@ -136,3 +136,17 @@ import() {
   [[ $1 == -window ]] || { echo "import: only -window here" >&2; return 2; }
   shot "$2" "$3"
 }
+
+# installed_entry_for_test DESKTOP_FILE PROGRAM WORK: the installed desktop file,
+# but for the program it starts: PROGRAM, at a fixed time, its exit code kept
+# in WORK/exit-code; written to WORK/share/applications under its own name.
+installed_entry_for_test() {
+  mkdir -p "$3/share/applications"
+  cat >"$3/run.sh" <<RUN
+#!/bin/sh
+faketime '2024-03-01 10:00:00' "$2" 2>>"$3/stderr.txt"
+echo \$? >"$3/exit-code.new" && mv "$3/exit-code.new" "$3/exit-code"
+RUN
+  chmod +x "$3/run.sh"
+  sed "s|^Exec=.*|Exec=$3/run.sh|" "$1" >"$3/share/applications/$(basename "$1")"
+}
