@@ -23,12 +23,14 @@ second=$work/second/quillora-copy
 rm -rf "$work/second"
 mkdir -p "$second"
 
-build_release() {  # build_release SOURCE_DIR [COMMAND...]: the release scripts in that tree, under COMMAND
-  local dir=$1
-  shift
-  "$@" bash -c 'cd "$1" && bash scripts/package.sh && bash scripts/build-windows.sh' _ "$dir" >"$dir.log" 2>&1 ||
-    { echo "check-reproducible.sh: the release build in $dir failed; its last lines ($dir.log):" >&2
-      tail -n 30 "$dir.log" >&2; exit 1; }
+# Each build's output goes to a log in WORK_DIR: never beside the checkout,
+# where "$dir.log" wrote over whatever file of that name its folder held.
+build_release() {  # build_release SOURCE_DIR LOG [COMMAND...]: the release scripts in that tree, under COMMAND
+  local dir=$1 log=$2
+  shift 2
+  "$@" bash -c 'cd "$1" && bash scripts/package.sh && bash scripts/build-windows.sh' _ "$dir" >"$log" 2>&1 ||
+    { echo "check-reproducible.sh: the release build in $dir failed; its last lines ($log):" >&2
+      tail -n 30 "$log" >&2; exit 1; }
 }
 
 # artifacts SOURCE_DIR: the files to compare, relative to SOURCE_DIR
@@ -41,7 +43,7 @@ artifacts() {
 }
 
 echo "First build, in $root (umask $(umask), TZ ${TZ:-unset})"
-build_release "$root" env
+build_release "$root" "$work/first.log" env
 
 # The source files as they are now (tracked or new, not ignored), as the first build saw them.
 git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' f; do [[ -e $f ]] && printf '%s\0' "$f"; done |
@@ -52,7 +54,7 @@ other_tz=Pacific/Chatham
 echo "Second build, in $second (umask $other_umask, TZ $other_tz, the clock 26 hours ahead)"
 # Only the clock moves: libfaketime would also shift the file times that
 # programs read (NO_FAKE_STAT keeps them), as no real later build sees them.
-(umask "$other_umask" && export TZ=$other_tz NO_FAKE_STAT=1 && build_release "$second" faketime -f +26h) || exit 1
+(umask "$other_umask" && export TZ=$other_tz NO_FAKE_STAT=1 && build_release "$second" "$work/second.log" faketime -f +26h) || exit 1
 
 status=0
 printf '\n%-48s %-64s %s\n' artifact "first build (SHA-256)" "second build"
