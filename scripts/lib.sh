@@ -19,29 +19,27 @@ cache_dir() { echo "${QUILLORA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quillo
 # timed WHO NAME COMMAND...: runs COMMAND, then says in one line whether it
 # passed, how long it took and the processor time its processes used, user
 # and system, on all cores ("WHO: NAME: ok in 12 s, 20 s of CPU"); COMMAND's status.
+# COMMAND runs in a subshell whose own `times` is read at its end: only its
+# processes count, not jobs of the caller's that end meanwhile.
 timed() {
-  local who=$1 name=$2 start code cpu_before cpu_after
+  local who=$1 name=$2 start code times_file
   shift 2
-  children_cpu cpu_before
+  times_file=$(mktemp)
   start=$(date +%s)
-  "$@"
+  ( "$@"
+    code=$?
+    times >"$times_file"
+    exit $code )
   code=$?
-  children_cpu cpu_after
   echo "$who: $name: $( ((code == 0)) && echo ok || echo FAILED) in $(($(date +%s) - start)) s," \
-    "$((cpu_after - cpu_before)) s of CPU"
+    "$(cpu_seconds "$times_file") s of CPU"
+  rm -f "$times_file"
   return $code
 }
 
-# children_cpu VAR: the CPU seconds (user and system) of every process this
-# shell has started and waited for, in VAR. The shell's own `times` must run in
-# this shell: a subshell's children are not this shell's.
-children_cpu() {
-  local file user system
-  file=$(mktemp)
-  times >"$file"
-  read -r user system < <(tail -n 1 "$file")
-  rm -f "$file"
-  printf -v "$1" '%d' "$(awk -v u="$user" -v s="$system" '
-    function seconds(t, p) { split(t, p, "m"); sub(/s$/, "", p[2]); return p[1] * 60 + p[2] }
-    BEGIN { printf "%d", seconds(u) + seconds(s) }')"
+# cpu_seconds FILE: the seconds, user and system, of a shell and of its
+# children, from what that shell's `times` wrote to FILE.
+cpu_seconds() {
+  tr -s ' \n' '\n\n' <"$1" | awk '{ split($0, p, "m"); sub(/s$/, "", p[2]); total += p[1] * 60 + p[2] }
+    END { printf "%d", total }'
 }
