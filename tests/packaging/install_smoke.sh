@@ -50,7 +50,7 @@ quillora-future --listen 127.0.0.1:$port >/tmp/server.txt 2>&1 &
 server=$!
 for _ in $(seq 100); do grep -q "listening on" /tmp/server.txt && break; sleep 0.1; done
 check "the server answers the page" bash -c \
-  'curl -sf "http://127.0.0.1:$1/quillora/future.php?date_time=19860121" | grep -q "id=\"next-birthday\""' _ $port
+  'page=$(curl -sf "http://127.0.0.1:$1/quillora/future.php?date_time=19860121") && grep -q "id=\"next-birthday\"" <<<"$page"' _ $port
 kill "$server"
 exit $((FAILURES > 0))
 SMOKE

@@ -37,7 +37,7 @@ server=$!
 for _ in $(seq 100); do grep -q "listening on" /tmp/server.txt && break; sleep 0.1; done
 apt-get install -y -qq --no-install-recommends curl >/dev/null 2>&1
 check "the server answers the page after the upgrade" bash -c \
-  'curl -sf "http://127.0.0.1:$1/quillora/future.php?date_time=19860121" | grep -q "id=\"next-birthday\""' _ $port
+  'page=$(curl -sf "http://127.0.0.1:$1/quillora/future.php?date_time=19860121") && grep -q "id=\"next-birthday\"" <<<"$page"' _ $port
 kill "$server" 2>/dev/null
 ((FAILURES == 0)) || { tail -n 20 /tmp/upgrade.txt; cat /tmp/server.txt; }
 exit $((FAILURES > 0))

@@ -129,9 +129,9 @@ def set_scale(scale):
     dc = "org.gnome.Mutter.DisplayConfig"
     serial, monitors, logical, _ = call(dc, "/org/gnome/Mutter/DisplayConfig", dc, "GetCurrentState", None,
                                         "(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})")
-    spec, modes, _ = monitors[0]
+    connector, modes, _ = monitors[0]
     mode = next((m for m in modes if m[6].get("is-current")), modes[0])
-    config = [(0, 0, scale, 0, True, [(spec[0], mode[0], {})])]
+    config = [(0, 0, scale, 0, True, [(connector[0], mode[0], {})])]
     call(dc, "/org/gnome/Mutter/DisplayConfig", dc, "ApplyMonitorsConfig",
          GLib.Variant("(uua(iiduba(ssa{sv}))a{sv})", (serial, 1, config, {})))
 
