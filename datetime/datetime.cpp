@@ -65,24 +65,9 @@ std::optional<DateTime> datetime_from_fields(std::uint16_t year, std::uint16_t m
   return encode(n, hour * 3600 + minute * 60 + second);
 }
 
-namespace {
-
-// The whole days of a value rounded to the second, as the fields count them.
-double rounded(DateTime value) noexcept { return value > 0 ? value + HALF_SECOND : value - HALF_SECOND; }
-
-std::int32_t day_of_week_of_days(std::int32_t n) noexcept {
-  return (n + 693958) % 7 + 1;  // n >= -657434, so the sum is never negative
-}
-
-}  // namespace
-
-std::int32_t datetime_day_of_week(DateTime value) noexcept {
-  return day_of_week_of_days(static_cast<std::int32_t>(std::trunc(rounded(value))));
-}
-
 std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept {
   if (!(value >= DATETIME_MIN && value <= DATETIME_MAX)) return std::nullopt;
-  const double r = rounded(value);
+  const double r = rounded_days(value);
   const auto n = static_cast<std::int32_t>(std::trunc(r));
   const double magnitude = std::fabs(r);
   auto s = static_cast<std::int32_t>((magnitude - std::floor(magnitude)) * 86400.0);
@@ -98,18 +83,6 @@ std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept {
   f.day_of_week = day_of_week_of_days(n);
   f.day_of_year = DAYS_BEFORE_MONTH[c.month - 1] + c.day + (c.month > 2 && is_leap_year(c.year) ? 1 : 0);
   return f;
-}
-
-DateTime quillora::clamp_datetime(double x) noexcept {
-  if (x > DATETIME_MAX) return DATETIME_MAX;
-  if (!(x >= DATETIME_MIN)) return DATETIME_MIN;  // NaN too: it names no instant
-  return x;
-}
-
-double quillora::linear_days(DateTime v) noexcept {
-  if (v >= 0) return v;
-  const double c = std::ceil(v);
-  return c - (v - c);
 }
 
 std::int32_t datetime_field(DateTime value, std::int32_t code) noexcept {

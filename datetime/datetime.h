@@ -5,6 +5,7 @@
 // its fraction the time of day: -1.25 is 1899-12-29 06:00:00.
 // What the handlers and counting rules call is global; the rest is in
 // namespace quillora, below.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -85,12 +86,29 @@ namespace quillora {
 inline constexpr double HALF_SECOND = 0.5 / 86400.0;
 inline constexpr double ONE_SECOND = 1.0 / 86400.0;
 
+// The whole days of a value rounded to the second, as the fields count them.
+inline double rounded_days(DateTime value) noexcept { return value > 0 ? value + HALF_SECOND : value - HALF_SECOND; }
+// Day of the week (1 Sunday .. 7) of a whole-day count, n >= -657434 (0100-01-01).
+inline std::int32_t day_of_week_of_days(std::int32_t n) noexcept {
+  return (n + 693958) % 7 + 1;  // never negative in range
+}
+
 bool is_leap_year(std::int32_t year) noexcept;
 std::int32_t days_in_month(std::int32_t year, std::int32_t month) noexcept;  // month 1..12
 
-DateTime clamp_datetime(double x) noexcept;
+// Inline, as the two below: the counting rules and the page's searches ask
+// them hundreds of times a request.
+inline DateTime clamp_datetime(double x) noexcept {
+  if (x > DATETIME_MAX) return DATETIME_MAX;
+  if (!(x >= DATETIME_MIN)) return DATETIME_MIN;  // NaN too: it names no instant
+  return x;
+}
 // Grows steadily with the instant, so differences and order are those of time.
-double linear_days(DateTime v) noexcept;
+inline double linear_days(DateTime v) noexcept {
+  if (v >= 0) return v;
+  const double c = std::ceil(v);
+  return c - (v - c);
+}
 
 // Whole days and seconds of the wall clock counted straight through from
 // 1899-12-30 00:00:00, negative before it: differences are durations.
@@ -142,3 +160,7 @@ Text fold_fullwidth(std::string_view text);
 void normalise_fields(std::int32_t fields[6]) noexcept;
 
 }  // namespace quillora
+
+inline std::int32_t datetime_day_of_week(DateTime value) noexcept {
+  return quillora::day_of_week_of_days(static_cast<std::int32_t>(std::trunc(quillora::rounded_days(value))));
+}
