@@ -68,7 +68,7 @@ std::optional<DateTime> datetime_from_fields(std::uint16_t year, std::uint16_t m
 std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept {
   if (!(value >= DATETIME_MIN && value <= DATETIME_MAX)) return std::nullopt;
   const double r = rounded_days(value);
-  const auto n = static_cast<std::int32_t>(std::trunc(r));
+  const std::int32_t n = whole_days(value);
   const double magnitude = std::fabs(r);
   auto s = static_cast<std::int32_t>((magnitude - std::floor(magnitude)) * 86400.0);
   if (s > 86399) s = 86399;
@@ -83,6 +83,11 @@ std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept {
   f.day_of_week = day_of_week_of_days(n);
   f.day_of_year = DAYS_BEFORE_MONTH[c.month - 1] + c.day + (c.month > 2 && is_leap_year(c.year) ? 1 : 0);
   return f;
+}
+
+YearMonth datetime_year_month(DateTime value) noexcept {
+  const Civil c = civil_from_days(whole_days(value));
+  return {c.year, c.month};
 }
 
 std::int32_t datetime_field(DateTime value, std::int32_t code) noexcept {
@@ -103,7 +108,7 @@ std::int32_t datetime_field(DateTime value, std::int32_t code) noexcept {
   }
 }
 
-std::int32_t datetime_year(DateTime value) noexcept { return datetime_field(value, FIELD_YEAR); }
+std::int32_t datetime_year(DateTime value) noexcept { return datetime_year_month(clamp_datetime(value)).year; }
 
 std::int64_t quillora::second_of(DateTime v) noexcept {
   const double l = linear_days(clamp_datetime(v));  // [FIRST_DAY, LAST_DAY]; NaN was clamped

@@ -68,6 +68,13 @@ std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept;
 // count asks it often and needs no other field.
 std::int32_t datetime_day_of_week(DateTime value) noexcept;
 
+// The year and month of datetime_to_fields alone, for a value in range: the
+// year and month counts ask them of both ends.
+struct YearMonth {
+  std::int32_t year, month;
+};
+YearMonth datetime_year_month(DateTime value) noexcept;
+
 std::int32_t datetime_field(DateTime value, std::int32_t code) noexcept;
 std::int32_t datetime_year(DateTime value) noexcept;
 
@@ -86,8 +93,9 @@ namespace quillora {
 inline constexpr double HALF_SECOND = 0.5 / 86400.0;
 inline constexpr double ONE_SECOND = 1.0 / 86400.0;
 
-// The whole days of a value rounded to the second, as the fields count them.
+// A value rounded to the second, and its whole days, as the fields count them.
 inline double rounded_days(DateTime value) noexcept { return value > 0 ? value + HALF_SECOND : value - HALF_SECOND; }
+inline std::int32_t whole_days(DateTime value) noexcept { return static_cast<std::int32_t>(std::trunc(rounded_days(value))); }
 // Day of the week (1 Sunday .. 7) of a whole-day count, n >= -657434 (0100-01-01).
 inline std::int32_t day_of_week_of_days(std::int32_t n) noexcept {
   return (n + 693958) % 7 + 1;  // never negative in range
@@ -162,5 +170,5 @@ void normalise_fields(std::int32_t fields[6]) noexcept;
 }  // namespace quillora
 
 inline std::int32_t datetime_day_of_week(DateTime value) noexcept {
-  return quillora::day_of_week_of_days(static_cast<std::int32_t>(std::trunc(quillora::rounded_days(value))));
+  return quillora::day_of_week_of_days(quillora::whole_days(value));
 }

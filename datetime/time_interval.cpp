@@ -15,8 +15,8 @@ double truncated_count(double span_days, double per_day) noexcept {
 // Whole weeks, one more when the later weekday comes before the earlier one's.
 // Only the weekdays are read: the page asks this for every row of a life.
 double weeks(double la, double lb, DateTime a, DateTime b) noexcept {
-  const auto whole_days = static_cast<std::int32_t>(la - lb);
-  const std::int32_t w = whole_days / 7;
+  const auto days = static_cast<std::int32_t>(la - lb);
+  const std::int32_t w = days / 7;
   const std::int32_t wa = datetime_day_of_week(a), wb = datetime_day_of_week(b);
   if (la > lb && wa < wb) return w + 1;
   if (la < lb && wb < wa) return w - 1;
@@ -44,8 +44,8 @@ double time_interval(DateTime a, DateTime b, std::int32_t unit) noexcept {
     }
   }
   if (unit == UNIT_WEEK) return weeks(la, lb, a, b);
-  const CalendarFields fa = *datetime_to_fields(a);
-  const CalendarFields fb = *datetime_to_fields(b);
+  const YearMonth fa = datetime_year_month(a);
+  const YearMonth fb = datetime_year_month(b);
   switch (unit) {
     case UNIT_YEAR: return fa.year - fb.year;
     case UNIT_QUARTER: return 4 * (fa.year - fb.year) + (fa.month - 1) / 3 - (fb.month - 1) / 3;

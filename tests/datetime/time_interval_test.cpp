@@ -93,16 +93,27 @@ TEST(TimeInterval, EqualityBeforeClampingAndClampedOperands) {
 // The week count reads the weekday alone; it must be the one the fields give,
 // at the rounding edges too: half a second before midnight, before 1899-12-30
 // (negative values count their fraction the other way) and at both ends.
-TEST(TimeInterval, WeekdayAloneMatchesTheFields) {
+// The shortcuts the counts take instead of the whole fields.
+TEST(TimeInterval, WeekdayAndYearMonthAloneMatchTheFields) {
   const double half_second = 0.5 / 86400;
   std::vector<double> values = {DATETIME_MIN, DATETIME_MAX, 0.0, -0.5, -1.0, at(1899, 12, 29, 23, 59, 59),
                                 at(1899, 12, 30, 0, 0, 1), at(100, 1, 1, 0, 0, 1), at(9999, 12, 30, 23, 59, 59)};
   for (double day = -657434; day <= 2958465; day += 997.25) {
     for (const double v : {day, day - half_second, day + half_second, day + 1 - half_second * 1.01}) values.push_back(v);
   }
+  // Month and year turns, on both sides of 1899-12-30.
+  for (const int year : {100, 1600, 1899, 1900, 1986, 2000, 9999}) {
+    for (int month = 1; month <= 12; ++month) {
+      const double first = at(year, month, 1, 0, 0, 0);
+      for (const double v : {first, first - half_second, first + half_second, first - half_second * 1.01}) values.push_back(v);
+    }
+  }
   for (const double v : values) {
     const auto f = datetime_to_fields(v);
     if (!f) continue;
     EXPECT_EQ(datetime_day_of_week(v), f->day_of_week) << std::hexfloat << v;
+    const YearMonth ym = datetime_year_month(v);
+    EXPECT_EQ(ym.year, f->year) << std::hexfloat << v;
+    EXPECT_EQ(ym.month, f->month) << std::hexfloat << v;
   }
 }
