@@ -48,6 +48,18 @@ std::optional<std::int64_t> calendar_turn(DateTime present, std::size_t unit, st
   return first ? std::optional(second_of(*first)) : std::nullopt;
 }
 
+// Weeks turn with the weekday: a count is reached at the midnight starting a
+// Sunday, or a whole number of weeks after the birth when that is a Sunday.
+// The Sunday of the week that many weeks on is looked at first (checked,
+// never trusted).
+std::optional<std::int64_t> week_turn(DateTime birth, std::int64_t weeks) {
+  if (weeks < 0 || weeks > (LAST_DAY - FIRST_DAY) / 7) return std::nullopt;
+  const std::int64_t day = day_of(birth) + 7 * weeks;
+  if (day > LAST_DAY) return std::nullopt;
+  const std::int64_t sunday = day - (day_of_week_of_days(static_cast<std::int32_t>(day)) - 1);
+  return sunday * SECONDS_PER_DAY;
+}
+
 // The first second in (from, to] whose count reaches target, or empty when
 // `to` does not reach it or the report skips the number. The count grows with
 // time, so halving a bracket finds it; the bracket is the estimate give or
@@ -171,7 +183,9 @@ std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
     std::int64_t known_second = now;
     for (const auto& [target, celebrated] : targets) {
       const std::int64_t estimate = known_second + (target - known_count) * SECONDS_PER_STEP[unit];
-      const auto turn = unit < 2 ? calendar_turn(present, unit, target - current) : std::nullopt;
+      const auto turn = unit < 2    ? calendar_turn(present, unit, target - current)
+                        : unit == 2 ? week_turn(birth, target)
+                                    : std::nullopt;
       auto second = even_step(birth, unit, target, known_second, last);
       if (!second) second = first_second_showing(birth, unit, target, estimate, turn, known_second, last);
       if (!second) continue;  // beyond the last instant the report counts to

@@ -114,6 +114,42 @@ TEST(Milestones, ClampedRangeEnd) {
   }
 }
 
+// The week count dips for the one second of midnight starting the birth's
+// weekday (2018-01-25, a Thursday: 10 weeks at Sunday 2018-04-01 00:00:00, 9
+// again at Thursday 2018-04-05 00:00:00, 10 from 00:00:01). A week's
+// milestone is the first second showing it, not the second after a dip: no
+// day's first two seconds in the week before show the number already.
+TEST(Milestones, WeeksAtTheFirstSecondNotAfterTheDip) {
+  const struct {
+    DateTime birth, present;
+    const char* why;
+  } rows[] = {
+      {at(2018, 1, 25, 0, 0, 1), at(2018, 1, 25, 0, 0, 1), "born on a Thursday, counted from the birth"},
+      {at(2018, 1, 28, 0, 0, 1), at(2018, 1, 28, 0, 0, 1), "born on a Sunday: no dip, the count turns at 00:00:01"},
+      {at(1963, 2, 8, 0, 0, 1), at(1963, 2, 8, 0, 0, 1), "5000 weeks later, across 1989's change of scale"},
+      {at(1986, 1, 21, 0, 0, 1), PRESENT, "the page's own example, ahead of a present"},
+      {at(1899, 12, 26, 0, 0, 1), at(1899, 12, 26, 0, 0, 1), "before day 0, where the days count back"},
+  };
+  for (const auto& r : rows) {
+    std::size_t weeks = 0;
+    for (const Milestone& m : milestones_ahead(r.birth, r.present)) {
+      if (m.unit != 周行) continue;
+      ++weeks;
+      auto count = [&](std::int64_t s) { return 报告单项(r.birth, datetime_of_second(s), 周行); };
+      EXPECT_EQ(count(m.second), static_cast<double>(m.count)) << r.why;
+      for (std::int64_t d = m.second / SECONDS_PER_DAY - 8; d * SECONDS_PER_DAY < m.second; ++d) {
+        for (const std::int64_t s : {d * SECONDS_PER_DAY, d * SECONDS_PER_DAY + 1}) {
+          if (s < m.second && s > second_of(r.present)) {
+            EXPECT_LT(count(s), static_cast<double>(m.count)) << r.why << ": " << m.count << " weeks shown at " << s
+                                                              << " already, before " << m.second;
+          }
+        }
+      }
+    }
+    EXPECT_GE(weeks, 2u) << r.why;
+  }
+}
+
 TEST(Escaping, EveryMarkupCharacter) {
   EXPECT_EQ(escape_html("<script>alert('x')</script>"), "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;");
   EXPECT_EQ(escape_html("a\"b&c"), "a&quot;b&amp;c");
