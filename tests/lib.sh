@@ -106,6 +106,27 @@ faketime_library() {
   echo "$lib"
 }
 
+# A program's clock that a test can stop: its offset from this machine's
+# clock in a file that libfaketime reads at every reading of the time, so a
+# page read by OCR or a screen reader shows one second however slowly the
+# reading runs. The monotonic clock, which times the ticks, is left alone.
+clock_starting() {  # clock_starting FILE ["YYYY-MM-DD HH:MM:SS"]: that time now (default: the real one)
+  local start
+  start=$(date -d "${2:-now}" +%s) || return 1
+  printf '%+d\n' "$((start - $(date +%s)))" >"$1"
+}
+clock_env() {  # env $(clock_env FILE) COMMAND...: COMMAND on that clock
+  local lib
+  lib=$(faketime_library) || { echo "libfaketime is missing (scripts/deps.sh test)" >&2; return 1; }
+  echo "LD_PRELOAD=$lib FAKETIME_TIMESTAMP_FILE=$1 FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1"
+}
+stop_clock() {  # stop_clock FILE: held at its next second, once the tick that shows it has come
+  cp "$1" "$1.running"
+  date -d "@$(($(date +%s) + $(tr -d '+' <"$1") + 1))" '+%Y-%m-%d %H:%M:%S' >"$1"
+  sleep 1.1
+}
+run_clock() { mv "$1.running" "$1"; }  # run_clock FILE: running again at its offset
+
 # What every Wine run of the tests and benchmarks exports: Wine's own debug
 # output off, and no offer to install Mono or Gecko in a new prefix.
 # With PREFIX, that is the prefix too (WINEPREFIX).

@@ -13,10 +13,9 @@ start_speech
 # The program's clock: the real one, as an offset in a file that libfaketime
 # reads at every reading, so that the flat review below can stop it.
 clock=$work/clock
-echo "+0" >"$clock"
-libfaketime=$(faketime_library) || { echo "not ok - libfaketime is missing (scripts/deps.sh test)"; exit 1; }
-LD_PRELOAD=$libfaketime FAKETIME_TIMESTAMP_FILE=$clock FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 \
-  QUILLORA_CAPTION_LOG=$work/captions.log "$program" &
+clock_starting "$clock"
+clock_env "$clock" >/dev/null || { echo "not ok - libfaketime is missing (scripts/deps.sh test)"; exit 1; }
+env $(clock_env "$clock") QUILLORA_CAPTION_LOG="$work/captions.log" "$program" &
 pid=$!
 win=$(LC_ALL=C.UTF-8 wait_for_window '^Quillora$' 20) || { echo "not ok - the window never appeared"; exit 1; }
 # Xvfb has no window manager: the window is given the keyboard by hand.
@@ -32,13 +31,12 @@ step close; xdotool key Return; said 'frame' && said 'button' 3
 # Flat review reads the page as it stands: its clock stopped at the next
 # second, so that no tick changes a line while Orca reads it (a line read
 # as a tick replaced its digits came out cut short), then running again.
-date -d "@$(($(date +%s) + 1))" '+%Y-%m-%d %H:%M:%S' >"$clock"
-sleep 1.1
+stop_clock "$clock"
 step review
 xdotool key Insert+KP_Home
 said .
 for _ in $(seq 16); do n=$(utterances); xdotool key KP_Page_Up; said_more "$n"; done
-echo "+0" >"$clock"
+run_clock "$clock"
 # Silence can only be watched for a while: three ticks of the result page,
 # three seconds shown on its seconds line (at most 10 s if it stops ticking).
 # The test reads that window in quiet.txt.

@@ -18,7 +18,7 @@ work=$(realpath -m "$3")
 shots=$work/screenshots
 mkdir -p "$shots"
 screen_w=1366 screen_h=768
-libfaketime=$(faketime_library) || { echo "not ok - libfaketime is missing (scripts/deps.sh test)"; exit 1; }
+clock_env /dev/null >/dev/null || { echo "not ok - libfaketime is missing (scripts/deps.sh test)"; exit 1; }
 start_x
 wine_environment
 cleanup() {
@@ -33,16 +33,14 @@ trap cleanup EXIT
 # page then shows one second however slowly the probe and the screenshot run
 # on a loaded machine. The clock goes on afterwards (at the offset in $clock).
 captions_with_screenshot() {  # captions_with_screenshot WIN FILE: prints the captions
-  local offset captions
-  offset=$(cat "$clock")
-  date -d "@$(($(date +%s) + offset + 1))" '+%Y-%m-%d %H:%M:%S' >"$clock"
-  sleep 1.1  # the next tick, at the turn of the second, shows the stopped second
+  local captions
+  stop_clock "$clock"
   for _ in $(seq 10); do
     captions=$(wine "$probe" captions | tr -d '\r')
     import -window "$1" "$2"
     [[ $(wine "$probe" captions | tr -d '\r') == "$captions" ]] && break
   done
-  echo "$offset" >"$clock"
+  run_clock "$clock"
   echo "$captions"
 }
 
@@ -56,9 +54,8 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
   # The program's clock starts at 2024-03-01 10:00:00 and runs, as an offset
   # from the real one, which captions_with_screenshot stops for a moment.
   clock=$work/clock-$tag
-  echo "$(($(date -d '2024-03-01 10:00:00' +%s) - $(date +%s)))" >"$clock"
-  (cd "$work" && QUILLORA_PAINT_LOG=paints-$tag.log LD_PRELOAD=$libfaketime FAKETIME_TIMESTAMP_FILE=$clock \
-    FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 exec wine "$exe" >/dev/null 2>&1) &
+  clock_starting "$clock" '2024-03-01 10:00:00'
+  (cd "$work" && QUILLORA_PAINT_LOG=paints-$tag.log exec env $(clock_env "$clock") wine "$exe" >/dev/null 2>&1) &
   pid=$!
   win=$(wait_for_window '^Quillora$' 30) || { check "$tag: the window appears" false; return; }
   wait_until 30 "$tag: the window is drawn" window_drawn "$win" "$work/$tag-first-paint.png"

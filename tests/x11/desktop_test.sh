@@ -62,8 +62,11 @@ if ((DPI == 96)); then
   # though it makes its own folder the current directory.
   started_in=$(mktemp -d)
   cd "$started_in" || exit 1
+  # Its clock is a file's, so that the page can be held still while it is read.
+  clock=$started_in/clock
+  clock_starting "$clock" "$now"
   QUILLORA_PAINT_LOG=paints.log QUILLORA_CAPTION_LOG=captions.log QUILLORA_TICK_LOG=ticks.log \
-    faketime "$now" "$program" 19900615 &
+    env $(clock_env "$clock") "$program" 19900615 &
   pid=$!
   cd - >/dev/null || exit 1
   paints=$started_in/paints.log
@@ -89,8 +92,12 @@ if ((DPI == 96)); then
     count=$(awk -v l="$label" '$2 == l {print $1}' "$paints.ticks")
     check "$label is painted once a tick" test -n "$count" -a "${count:-0}" -ge 2 -a "${count:-0}" -le 4
   done
-  # After ticks that repainted only parts of the labels, the page still reads whole.
+  # After ticks that repainted only parts of the labels, the page still reads
+  # whole: read with the clock held, as a tick's paint caught half done by the
+  # screenshot would not.
+  stop_clock "$clock"
   import -window "$win" "$shots/linux-after-ticks.png"
+  run_clock "$clock"
   age_line='[0-9]{2}\.[0-9]{11}岁了' report='[0-9]+年[0-9]+月[0-9]+周[0-9]+天[0-9]+小时[0-9]+分钟[0-9]{10}秒'
   read_back=$(ocr_page "$shots/linux-after-ticks.png" 560x556+0+0 matches_all "$age_line" "$report")
   check "after ticks the age line reads whole" grep -qE "$age_line" <<<"$read_back"
