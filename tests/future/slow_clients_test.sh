@@ -63,12 +63,31 @@ wait "$slow"
 slow=""
 answered=$(cat "$work"/slow*.txt 2>/dev/null | grep -ac '^HTTP/1.1 408')
 check "each slow request head was answered 408 (64 of 64)" eq "$answered" 64
-closed=0
-for fd in "${idle[@]}"; do
-  # The server closed it: reading gives the end at once (the time-out allows for a loaded machine).
-  if timeout 2 cat <&"$fd" >/dev/null 2>&1; then closed=$((closed + 1)); fi
-  exec {fd}<&-
-done
+# How many of these descriptors the server has closed: reading each reaches
+# its end within 2 s (allowing for a loaded machine). One process looks at
+# them all: one per connection took a minute on a loaded machine.
+closed=$(python3 - "${idle[@]}" <<'PY'
+import os, select, sys, time
+open_fds = {int(fd) for fd in sys.argv[1:]}
+ended = 0
+deadline = time.monotonic() + 2
+poller = select.poll()
+for fd in open_fds:
+    poller.register(fd, select.POLLIN)
+while open_fds and time.monotonic() < deadline:
+    for fd, _ in poller.poll(max(0, deadline - time.monotonic()) * 1000):
+        try:
+            data = os.read(fd, 65536)
+        except OSError:  # reset, not ended
+            data = None
+        if not data:
+            ended += data is not None
+            open_fds.discard(fd)
+            poller.unregister(fd)
+print(ended)
+PY
+)
+for fd in "${idle[@]}"; do exec {fd}<&-; done
 check "every idle connection was closed by the server (1100 of 1100)" eq "$closed" 1100
 sleep 0.5
 check "the server's descriptors are back to what they were" le "$(descriptors "$SERVER_PID")" $((before + 2))
