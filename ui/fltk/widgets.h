@@ -80,7 +80,7 @@ void note_paint(std::string_view cp936_name);
 void setup_fonts();
 // Call with the display open: FLTK 1.4 scales windows by itself as well, and
 // only one of the two scalings may apply (see main_window.cpp).
-Scale desktop_scale();
+Scale desktop_scale(int client_width, int client_height);
 
 class Label final : public Fl_Widget {
  public:
