@@ -43,8 +43,8 @@ int fitting_dpi(int dpi, int client_width, int client_height, int area_width, in
     return s.px(client_width) <= area_width && s.px(client_height) + frame <= area_height;
   };
   if (area_width <= 0 || area_height <= 0 || dpi <= MIN_FIT_DPI || fits(dpi)) return dpi;
-  int d = (dpi - 1) / 3 * 3;
-  while (d > MIN_FIT_DPI && !fits(d)) d -= 3;
+  int d = (dpi - 1) / FIT_DPI_STEP * FIT_DPI_STEP;
+  while (d > MIN_FIT_DPI && !fits(d)) d -= FIT_DPI_STEP;
   return std::max(d, MIN_FIT_DPI);
 }
 

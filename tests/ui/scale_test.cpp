@@ -147,15 +147,15 @@ TEST(Scale, FittingDpiOnScreensOfSeveralSizes) {
       {96, 1366, 768, 80, 96, "sway's 1366 x 768: unchanged"},
       {96, 1600, 1000, 80, 96, "GNOME at 100 % on 1600 x 1000"},
       {96, 1366, 741, 80, 96, "KWin's output nested in sway"},
-      {192, 1366, 768, 80, 102, "QUILLORA_SCALE=2 on Wayland, 1366 x 768: 677 + 80 of 768"},
+      {192, 1366, 768, 80, 96, "QUILLORA_SCALE=2 on Wayland, 1366 x 768: 637 + 80 of 768"},
       {144, 2560, 1600, 72, 144, "X11 at 144 dpi on 2560 x 1600: unchanged"},
       {192, 2560, 1600, 96, 192, "X11 at 192 dpi on 2560 x 1600: unchanged"},
       {100, 1366, 768, 48, 100, "fits: kept though not a multiple of 3"},
-      {96, 800, 500, 80, 63, "GNOME at 200 % on 1600 x 1000: 418 + 80 of 500"},
-      {96, 853, 533, 80, 66, "150 % on 1280 x 800: 438 + 80 of 533"},
-      {96, 640, 400, 80, 48, "the same as FLTK counts it at 150 % (scale 2 for the output)"},
-      {144, 1280, 768, 72, 102, "X11 at 144 dpi on 1280 x 800, a 32-pixel panel: 677 + 72 of 768"},
-      {96, 640, 1000, 0, 75, "too narrow: 620 of 640"},
+      {96, 800, 500, 80, 60, "GNOME at 200 % on 1600 x 1000: 398 + 80 of 500"},
+      {96, 853, 533, 80, 60, "150 % on 1280 x 800: 398 + 80 of 533 (75 %: 478 + 80)"},
+      {96, 640, 400, 80, 48, "the same as FLTK counts it at 150 % (scale 2 for the output): 319 + 80"},
+      {144, 1280, 768, 72, 96, "X11 at 144 dpi on 1280 x 800, a 32-pixel panel: 637 + 72 of 768"},
+      {96, 640, 1000, 0, 72, "too narrow: 596 of 640"},
       {96, 320, 240, 80, MIN_FIT_DPI, "nothing fits: half the design, the least"},
       {96, 0, 0, 80, 96, "no work area known"},
       {96, 1600, -5, 80, 96, "no work area known"},
@@ -165,7 +165,8 @@ TEST(Scale, FittingDpiOnScreensOfSeveralSizes) {
   }
 }
 
-// Whatever the screen, a lowered dpi is the largest multiple of 3 that fits.
+// Whatever the screen, a lowered dpi is the largest step that fits, and draws
+// the 24-pixel font and a page's offset on whole device pixels.
 TEST(Scale, FittingDpiIsTheLargestThatFits) {
   const auto fits = [](int d, int w, int h, int frame) {
     return Scale{d}.px(794) <= w && Scale{d}.px(637) + frame <= h;
@@ -179,13 +180,15 @@ TEST(Scale, FittingDpiIsTheLargestThatFits) {
           continue;
         }
         ASSERT_LT(d, dpi) << w << "x" << h;
-        ASSERT_EQ(d % 3, 0) << w << "x" << h;
+        ASSERT_EQ(d % FIT_DPI_STEP, 0) << w << "x" << h;
+        ASSERT_EQ(Scale{d}.px(24) * DESIGN_DPI, 24 * d) << d;
+        ASSERT_EQ(Scale{d}.px(800) * DESIGN_DPI, 800 * d) << d;
         ASSERT_GE(d, MIN_FIT_DPI) << w << "x" << h;
         if (d > MIN_FIT_DPI) {
           ASSERT_TRUE(fits(d, w, h, 80)) << dpi << " " << w << "x" << h;
         }
-        if (d + 3 < dpi) {
-          ASSERT_FALSE(fits(d + 3, w, h, 80)) << dpi << " " << w << "x" << h;
+        if (d + FIT_DPI_STEP < dpi) {
+          ASSERT_FALSE(fits(d + FIT_DPI_STEP, w, h, 80)) << dpi << " " << w << "x" << h;
         }
       }
     }
