@@ -151,11 +151,11 @@ TEST(Scale, FittingDpiOnScreensOfSeveralSizes) {
       {144, 2560, 1600, 72, 144, "X11 at 144 dpi on 2560 x 1600: unchanged"},
       {192, 2560, 1600, 96, 192, "X11 at 192 dpi on 2560 x 1600: unchanged"},
       {100, 1366, 768, 48, 100, "fits: kept though not a multiple of 3"},
-      {96, 800, 500, 80, 60, "GNOME at 200 % on 1600 x 1000: 398 + 80 of 500"},
-      {96, 853, 533, 80, 60, "150 % on 1280 x 800: 398 + 80 of 533 (75 %: 478 + 80)"},
+      {96, 800, 500, 80, 56, "GNOME at 200 % on 1600 x 1000: 372 + 80 of 500"},
+      {96, 853, 533, 80, 64, "150 % on 1280 x 800: 425 + 80 of 533"},
       {96, 640, 400, 80, 48, "the same as FLTK counts it at 150 % (scale 2 for the output): 319 + 80"},
-      {144, 1280, 768, 72, 96, "X11 at 144 dpi on 1280 x 800, a 32-pixel panel: 637 + 72 of 768"},
-      {96, 640, 1000, 0, 72, "too narrow: 596 of 640"},
+      {144, 1280, 768, 72, 104, "X11 at 144 dpi on 1280 x 800, a 32-pixel panel: 690 + 72 of 768"},
+      {96, 640, 1000, 0, 72, "too narrow: 596 of 640 (80 dpi: 662)"},
       {96, 320, 240, 80, MIN_FIT_DPI, "nothing fits: half the design, the least"},
       {96, 0, 0, 80, 96, "no work area known"},
       {96, 1600, -5, 80, 96, "no work area known"},
@@ -165,8 +165,8 @@ TEST(Scale, FittingDpiOnScreensOfSeveralSizes) {
   }
 }
 
-// Whatever the screen, a lowered dpi is the largest step that fits, and draws
-// the 24-pixel font and a page's offset on whole device pixels.
+// Whatever the screen, a lowered dpi is the largest step that fits, where
+// both fonts and the big one's half-width characters are whole pixels.
 TEST(Scale, FittingDpiIsTheLargestThatFits) {
   const auto fits = [](int d, int w, int h, int frame) {
     return Scale{d}.px(794) <= w && Scale{d}.px(637) + frame <= h;
@@ -182,7 +182,7 @@ TEST(Scale, FittingDpiIsTheLargestThatFits) {
         ASSERT_LT(d, dpi) << w << "x" << h;
         ASSERT_EQ(d % FIT_DPI_STEP, 0) << w << "x" << h;
         ASSERT_EQ(Scale{d}.px(24) * DESIGN_DPI, 24 * d) << d;
-        ASSERT_EQ(Scale{d}.px(800) * DESIGN_DPI, 800 * d) << d;
+        ASSERT_EQ(Scale{d}.px(12) * DESIGN_DPI, 12 * d) << d;
         ASSERT_GE(d, MIN_FIT_DPI) << w << "x" << h;
         if (d > MIN_FIT_DPI) {
           ASSERT_TRUE(fits(d, w, h, 80)) << dpi << " " << w << "x" << h;

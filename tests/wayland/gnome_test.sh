@@ -265,12 +265,14 @@ if ((scale == 1)); then
   facts=$(window_facts)
   echo "    the shell's facts: $(tr '\n' ' ' <<<"$facts")"
   # The program's scale, from the content's width in the monitor's pixels
-  # (the shell's at a whole scale): a multiple of 12 dpi, as it chooses them.
+  # (the shell's at a whole scale): a multiple of 8 dpi, as it chooses them.
   DPI=0
-  for ((d = 96; d >= 48; d -= 12)); do
+  for ((d = 96; d >= 48; d -= 8)); do
     (($(fact width) == 2 * ((2 * 794 * d + 96) / 192))) && { DPI=$((2 * d)); break; }
   done
   check "$tag: drawn at a scale of its own below 100 %, on the monitor's 2 ($((DPI / 2)) dpi)" test "$DPI" -gt 0 -a "$DPI" -lt 192
+  # A design length on the screen: in the program's pixels, then doubled.
+  sc() { echo $((2 * ((2 * $1 * DPI / 2 + 96) / 192))); }
   title_height=$(($(fact height) - $(sc 637)))
   # Where the content lies on the screen, and the title bar above it.
   window_at() {
@@ -297,7 +299,15 @@ if ((scale == 1)); then
   gnome key Return >/dev/null
   wait_until 10 "$tag: Enter closes the message box" no_box
   wait_until 30 "$tag: the result page is drawn" result_page_shown win "$shots/$tag-result.png"
-  rm -f "$shots/$tag-typed.png"
+  scratch=$(mktemp -d)
+  check_result_page "$shots/$tag-result.png" "$scratch"
+  rm -rf "$scratch" "$shots/$tag-typed.png"
+  # Its lines as wide as designed, not rounded wider: the age line fills its
+  # label to the end and is not cut there.
+  check "$tag: the age line reaches the end of its label" \
+    ge "$(dark_share "$shots/$tag-result.png" "$(sc 24)" "$(sc 40)" "$(sc 510)" "$(sc 64)")" 3
+  check "$tag: the age line is not cut at its last column" \
+    eq "$(dark_share "$shots/$tag-result.png" 1 "$(sc 40)" $(($(sc 536) - 1)) "$(sc 64)")" 0
   gnome key Escape >/dev/null
   exited Esc
 fi
