@@ -310,6 +310,30 @@ if ((scale == 1)); then
     eq "$(dark_share "$shots/$tag-result.png" 1 "$(sc 40)" $(($(sc 536) - 1)) "$(sc 64)")" 0
   gnome key Escape >/dev/null
   exited Esc
+
+  # At 150 %, a fractional scale (mutter's scale-monitor-framebuffer), which
+  # the compositor announces as 2: the program takes the screen's logical size
+  # from xdg-output, not FLTK's count (800 x 500), and draws no smaller than it
+  # needs. The monitor's scales: those of a whole logical size, 1.5 the nearest.
+  tag=gnome-150
+  gsettings set org.gnome.mutter experimental-features "['scale-monitor-framebuffer']"
+  scales() { gdbus call --session --dest org.gnome.Mutter.DisplayConfig --object-path /org/gnome/Mutter/DisplayConfig \
+    --method org.gnome.Mutter.DisplayConfig.GetCurrentState | grep -o '\[1\.0, [^]]*\]' | head -n 1; }
+  fractional() { [[ $(scales) == *1.5* ]]; }
+  wait_until 10 "$tag: the shell offers fractional scales" fractional || exit 1
+  pick=$(/usr/bin/python3 -c 'import ast, sys; print(min(ast.literal_eval(sys.argv[1]), key=lambda s: abs(s - 1.5)))' "$(scales)")
+  gnome scale "$pick" >/dev/null
+  monitor_at() { [[ $(gnome monitor) == "$(/usr/bin/python3 -c 'import sys; print(f"{float(sys.argv[1]):g}")' "$pick")" ]]; }
+  wait_until 10 "$tag: the shell has the monitor at scale $pick" monitor_at && launch || exit 1
+  facts=$(window_facts)
+  echo "    the shell's facts: $(tr '\n' ' ' <<<"$facts")"
+  # In logical pixels at a fractional scale; the monitor's logical height as mutter rounds it.
+  logical_height=$(/usr/bin/python3 -c 'import sys; print(round(1000 / float(sys.argv[1])))' "$pick")
+  check "$tag: wider than FLTK's count of the screen would make it (463 at 56 dpi)" ge "$(fact width)" 500
+  check "$tag: the window with its title bar within the monitor's $logical_height logical pixels, below the top bar" \
+    le "$(fact height)" $((logical_height - 32))
+  gnome key Escape >/dev/null
+  exited Esc
 fi
 check "the program reported nothing" test -z "$(grep '^quillora' "$work/stderr.txt")"
 finish

@@ -81,10 +81,15 @@ constexpr int X11_FRAME_DESIGN_PX = 48;
 constexpr int WAYLAND_FRAME_PX = 80;
 
 // The dpi a window of the client's size is drawn at on the first screen: the
-// desktop's, lowered where the window would run off its work area.
+// desktop's, lowered where the window would run off its work area (on
+// Wayland the output's logical size, where the compositor tells it).
 int dpi_in_work_area(int dpi, int client_width, int client_height, int frame) {
   int x, y, w, h;
   Fl::screen_work_area(x, y, w, h, 0);
+  if (const std::optional<LogicalSize> output = wayland_output_size()) {
+    w = output->width;
+    h = output->height;
+  }
   return fitting_dpi(dpi, client_width, client_height, w, h, frame);
 }
 
