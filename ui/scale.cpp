@@ -37,4 +37,15 @@ std::optional<int> dpi_from_resource_text(std::string_view text) {
   return drawing_dpi(std::llround(*dpi));  // at most 16 digits: within long long
 }
 
+int fitting_dpi(int dpi, int client_width, int client_height, int area_width, int area_height, int frame) {
+  const auto fits = [&](int d) {
+    const Scale s{d};
+    return s.px(client_width) <= area_width && s.px(client_height) + frame <= area_height;
+  };
+  if (area_width <= 0 || area_height <= 0 || dpi <= MIN_FIT_DPI || fits(dpi)) return dpi;
+  int d = (dpi - 1) / FIT_DPI_STEP * FIT_DPI_STEP;
+  while (d > MIN_FIT_DPI && !fits(d)) d -= FIT_DPI_STEP;
+  return std::max(d, MIN_FIT_DPI);
+}
+
 }  // namespace quillora

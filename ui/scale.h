@@ -61,6 +61,20 @@ inline constexpr int MAX_DPI = 4 * DESIGN_DPI;
 // desktop with no answer, is the design's.
 int drawing_dpi(long long reported);
 
+// The least dpi a window is shrunk to so that it fits its screen: half the
+// design's; text smaller than that is no longer read with ease.
+inline constexpr int MIN_FIT_DPI = DESIGN_DPI / 2;
+inline constexpr int FIT_DPI_STEP = 8;
+
+// The dpi a fixed-size window of client_width x client_height design pixels is
+// drawn at in a work area of area_width x area_height device pixels, of whose
+// height the desktop takes `frame` (title bar, panels): `dpi` where the window
+// fits, or where the area is unknown (0 or less); else the largest multiple of
+// 8 below it that fits, not below MIN_FIT_DPI: there both fonts, 12 and 24
+// design pixels, are whole pixels and so are the big font's half-width
+// characters, whose sum fills a label (rounded, a line ran past its end).
+int fitting_dpi(int dpi, int client_width, int client_height, int area_width, int area_height, int frame);
+
 // The dpi a scale factor given by the user asks for ("1.5", "2"); nullopt
 // unless the text is a plain decimal number from 1 to 4.
 std::optional<int> dpi_from_scale_text(std::string_view text);

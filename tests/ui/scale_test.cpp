@@ -135,4 +135,64 @@ TEST(Scale, XftDpiResourceTexts) {
   for (const auto& c : cases) EXPECT_EQ(dpi_from_resource_text(c.text), c.dpi) << "'" << c.text << "' " << c.why;
 }
 
+// The main window's client area, 794 x 637 design pixels, on screens of
+// several sizes: the work area in the program's pixels (a Wayland output's
+// logical size, whole; X11's work area in device pixels), the frame the
+// desktop takes from its height.
+TEST(Scale, FittingDpiOnScreensOfSeveralSizes) {
+  const struct {
+    int dpi, area_w, area_h, frame, chosen;
+    const char* why;
+  } cases[] = {
+      {96, 1366, 768, 80, 96, "sway's 1366 x 768: unchanged"},
+      {96, 1600, 1000, 80, 96, "GNOME at 100 % on 1600 x 1000"},
+      {96, 1366, 741, 80, 96, "KWin's output nested in sway"},
+      {192, 1366, 768, 80, 96, "QUILLORA_SCALE=2 on Wayland, 1366 x 768: 637 + 80 of 768"},
+      {144, 2560, 1600, 72, 144, "X11 at 144 dpi on 2560 x 1600: unchanged"},
+      {192, 2560, 1600, 96, 192, "X11 at 192 dpi on 2560 x 1600: unchanged"},
+      {100, 1366, 768, 48, 100, "fits: kept though not a multiple of 3"},
+      {96, 800, 500, 80, 56, "GNOME at 200 % on 1600 x 1000: 372 + 80 of 500"},
+      {96, 853, 533, 80, 64, "150 % on 1280 x 800: 425 + 80 of 533"},
+      {96, 640, 400, 80, 48, "the same as FLTK counts it at 150 % (scale 2 for the output): 319 + 80"},
+      {144, 1280, 768, 72, 104, "X11 at 144 dpi on 1280 x 800, a 32-pixel panel: 690 + 72 of 768"},
+      {96, 640, 1000, 0, 72, "too narrow: 596 of 640 (80 dpi: 662)"},
+      {96, 320, 240, 80, MIN_FIT_DPI, "nothing fits: half the design, the least"},
+      {96, 0, 0, 80, 96, "no work area known"},
+      {96, 1600, -5, 80, 96, "no work area known"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fitting_dpi(c.dpi, 794, 637, c.area_w, c.area_h, c.frame), c.chosen) << c.why;
+  }
+}
+
+// Whatever the screen, a lowered dpi is the largest step that fits, where
+// both fonts and the big one's half-width characters are whole pixels.
+TEST(Scale, FittingDpiIsTheLargestThatFits) {
+  const auto fits = [](int d, int w, int h, int frame) {
+    return Scale{d}.px(794) <= w && Scale{d}.px(637) + frame <= h;
+  };
+  for (int dpi : {96, 120, 144, 192, 384}) {
+    for (int w = 300; w <= 3000; w += 37) {
+      for (int h = 250; h <= 2000; h += 29) {
+        const int d = fitting_dpi(dpi, 794, 637, w, h, 80);
+        if (fits(dpi, w, h, 80)) {
+          ASSERT_EQ(d, dpi) << w << "x" << h;
+          continue;
+        }
+        ASSERT_LT(d, dpi) << w << "x" << h;
+        ASSERT_EQ(d % FIT_DPI_STEP, 0) << w << "x" << h;
+        ASSERT_EQ(Scale{d}.px(24) * DESIGN_DPI, 24 * d) << d;
+        ASSERT_EQ(Scale{d}.px(12) * DESIGN_DPI, 12 * d) << d;
+        ASSERT_GE(d, MIN_FIT_DPI) << w << "x" << h;
+        if (d > MIN_FIT_DPI) {
+          ASSERT_TRUE(fits(d, w, h, 80)) << dpi << " " << w << "x" << h;
+        }
+        if (d + FIT_DPI_STEP < dpi) {
+          ASSERT_FALSE(fits(d + FIT_DPI_STEP, w, h, 80)) << dpi << " " << w << "x" << h;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

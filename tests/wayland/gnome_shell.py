@@ -13,6 +13,7 @@ standard input, each answered by one line ("done", or the answer):
   point X Y W H       the pointer to X,Y of the screen, W x H, in logical pixels
   click               the left button pressed and let go
   scale N             the monitor's scale (its first mode)
+  monitor             the monitor's scale as the shell has it applied ("2")
 The shell answers screenshots and the list of windows only to names it
 knows: this process owns two of them."""
 import json
@@ -136,6 +137,13 @@ def set_scale(scale):
          GLib.Variant("(uua(iiduba(ssa{sv}))a{sv})", (serial, 1, config, {})))
 
 
+def monitor_scale():
+    dc = "org.gnome.Mutter.DisplayConfig"
+    _, _, logical, _ = call(dc, "/org/gnome/Mutter/DisplayConfig", dc, "GetCurrentState", None,
+                            "(ua((ssss)a(siiddada{sv})a{sv})a(iiduba(ssss)a{sv})a{sv})")
+    return f"{logical[0][2]:g}"
+
+
 def answer(remote, word, rest):
     if word == "overview":
         return "shown" if shell_property("OverviewActive") else "hidden"
@@ -158,6 +166,8 @@ def answer(remote, word, rest):
         remote.click()
     elif word == "scale":
         set_scale(float(rest))
+    elif word == "monitor":
+        return monitor_scale()
     else:
         return "unknown command " + word
     return "done"

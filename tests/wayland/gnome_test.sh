@@ -179,6 +179,19 @@ the_bar() {
   rm -f "$1.screen.png"
   return $status
 }
+# window_shot FILE: the window with its title bar, from a screenshot of the
+# whole screen, where libdecor's bar shows as it does to the user.
+window_shot() {
+  titlebar "$1.bar.png" || return 1
+  local x y
+  read -r x y <<<"$bar_at"
+  rm -f "$1.bar.png"
+  gnome screen "$1.screen.png" >/dev/null &&
+    convert "$1.screen.png" -crop "$(sc 794)x$(($(sc 637) + $(sc "$title_height")))+$x+$y" +repage "$1"
+  local status=$?
+  rm -f "$1.screen.png"
+  return $status
+}
 titlebar_active() { titlebar "$1" && title_active "$1"; }
 bar_active() { the_bar "$1" && title_active "$1"; }
 bar_inactive() { the_bar "$1" && title_inactive "$1"; }
@@ -190,6 +203,7 @@ wait_until 10 "$tag: the title bar drawn active at launch, before any key" title
 
 poll 10 entry_page_shown win "$shots/$tag-entry.png"
 check_entry_page "$shots/$tag-entry.png"
+wait_until 10 "$tag: the window with its title bar, for the README" window_shot "$shots/$tag-window.png"
 gnome type 19a900615 >/dev/null
 wait_until 10 "$tag: typed digits show in the box" digits_typed win "$shots/$tag-typed.png"
 gnome key Tab >/dev/null
@@ -236,6 +250,90 @@ if launch && wait_until 10 "$tag: the title bar active" titlebar_active "$shots/
   wait_until 10 "$tag: the close button drawn under the pointer" \
     hover_close $(((bx + cx) / scale)) $(((by + cy) / scale)) && gnome click >/dev/null
   exited "the title bar's close button"
+fi
+
+# A small screen: the same monitor at 200 %, 800 x 500 logical pixels, where
+# the window at 100 % would run off the bottom. The program draws itself at a
+# lower scale of its own, sharp at the monitor's 2: the whole window, title
+# bar included, lies on the monitor, and the keys still reach the result page.
+if ((scale == 1)); then
+  tag=gnome-small
+  monitor_at_2() { [[ $(gnome monitor) == 2 ]]; }
+  gnome scale 2 >/dev/null
+  wait_until 10 "$tag: the shell has the monitor at scale 2 (800 x 500 logical)" monitor_at_2 &&
+    wait_until 30 "$tag: the shell's overview left" leave_overview && launch || exit 1
+  facts=$(window_facts)
+  echo "    the shell's facts: $(tr '\n' ' ' <<<"$facts")"
+  # The program's scale, from the content's width in the monitor's pixels
+  # (the shell's at a whole scale): a multiple of 8 dpi, as it chooses them.
+  DPI=0
+  for ((d = 96; d >= 48; d -= 8)); do
+    (($(fact width) == 2 * ((2 * 794 * d + 96) / 192))) && { DPI=$((2 * d)); break; }
+  done
+  check "$tag: drawn at a scale of its own below 100 %, on the monitor's 2 ($((DPI / 2)) dpi)" test "$DPI" -gt 0 -a "$DPI" -lt 192
+  # A design length on the screen: in the program's pixels, then doubled.
+  sc() { echo $((2 * ((2 * $1 * DPI / 2 + 96) / 192))); }
+  title_height=$(($(fact height) - $(sc 637)))
+  # Where the content lies on the screen, and the title bar above it.
+  window_at() {
+    local tmp=$shots/$tag-at
+    import -window win "$tmp.content.png" && gnome screen "$tmp.screen.png" >/dev/null &&
+      at=$(gnome find "$tmp.screen.png" "$tmp.content.png")
+    local status=$?
+    rm -f "$tmp".*.png
+    return $status
+  }
+  wait_until 10 "$tag: the window's content found on the screen" window_at
+  read -r x y <<<"$at"
+  echo "    the window on the 1600 x 1000 screen: $(fact width) x $(fact height) at $x,$((y - title_height))"
+  check "$tag: the whole window, title bar included, on the monitor" \
+    test "$x" -ge 0 -a $((y - title_height)) -ge 0 -a $((x + $(fact width))) -le 1600 -a $((y + $(sc 637))) -le 1000
+  check "$tag: a title bar above the content" ge "$title_height" 40
+  poll 10 entry_page_shown win "$shots/$tag-entry.png"
+  check_entry_page "$shots/$tag-entry.png"
+  gnome type 19a900615 >/dev/null
+  wait_until 10 "$tag: typed digits show in the box" digits_typed win "$shots/$tag-typed.png"
+  gnome key Tab >/dev/null
+  gnome key space >/dev/null
+  wait_until 30 "$tag: Tab and Space on 开始计算 open the message box" box_open
+  gnome key Return >/dev/null
+  wait_until 10 "$tag: Enter closes the message box" no_box
+  wait_until 30 "$tag: the result page is drawn" result_page_shown win "$shots/$tag-result.png"
+  scratch=$(mktemp -d)
+  check_result_page "$shots/$tag-result.png" "$scratch"
+  rm -rf "$scratch" "$shots/$tag-typed.png"
+  # Its lines as wide as designed, not rounded wider: the age line fills its
+  # label to the end and is not cut there.
+  check "$tag: the age line reaches the end of its label" \
+    ge "$(dark_share "$shots/$tag-result.png" "$(sc 24)" "$(sc 40)" "$(sc 510)" "$(sc 64)")" 3
+  check "$tag: the age line is not cut at its last column" \
+    eq "$(dark_share "$shots/$tag-result.png" 1 "$(sc 40)" $(($(sc 536) - 1)) "$(sc 64)")" 0
+  gnome key Escape >/dev/null
+  exited Esc
+
+  # At 150 %, a fractional scale (mutter's scale-monitor-framebuffer), which
+  # the compositor announces as 2: the program takes the screen's logical size
+  # from xdg-output, not FLTK's count (800 x 500), and draws no smaller than it
+  # needs. The monitor's scales: those of a whole logical size, 1.5 the nearest.
+  tag=gnome-150
+  gsettings set org.gnome.mutter experimental-features "['scale-monitor-framebuffer']"
+  scales() { gdbus call --session --dest org.gnome.Mutter.DisplayConfig --object-path /org/gnome/Mutter/DisplayConfig \
+    --method org.gnome.Mutter.DisplayConfig.GetCurrentState | grep -o '\[1\.0, [^]]*\]' | head -n 1; }
+  fractional() { [[ $(scales) == *1.5* ]]; }
+  wait_until 10 "$tag: the shell offers fractional scales" fractional || exit 1
+  pick=$(/usr/bin/python3 -c 'import ast, sys; print(min(ast.literal_eval(sys.argv[1]), key=lambda s: abs(s - 1.5)))' "$(scales)")
+  gnome scale "$pick" >/dev/null
+  monitor_at() { [[ $(gnome monitor) == "$(/usr/bin/python3 -c 'import sys; print(f"{float(sys.argv[1]):g}")' "$pick")" ]]; }
+  wait_until 10 "$tag: the shell has the monitor at scale $pick" monitor_at && launch || exit 1
+  facts=$(window_facts)
+  echo "    the shell's facts: $(tr '\n' ' ' <<<"$facts")"
+  # In logical pixels at a fractional scale; the monitor's logical height as mutter rounds it.
+  logical_height=$(/usr/bin/python3 -c 'import sys; print(round(1000 / float(sys.argv[1])))' "$pick")
+  check "$tag: wider than FLTK's count of the screen would make it (463 at 56 dpi)" ge "$(fact width)" 500
+  check "$tag: the window with its title bar within the monitor's $logical_height logical pixels, below the top bar" \
+    le "$(fact height)" $((logical_height - 32))
+  gnome key Escape >/dev/null
+  exited Esc
 fi
 check "the program reported nothing" test -z "$(grep '^quillora' "$work/stderr.txt")"
 finish

@@ -133,6 +133,7 @@ wait_until 10 "$tag: KWin's title bar drawn at launch" bar_drawn "$shots/$tag-ti
 
 poll 10 entry_page_shown "$win" "$shots/$tag-entry.png"
 check_entry_page "$shots/$tag-entry.png"
+shot "$((kx + fx)) $((ky + fy)) $fw $fh" "$shots/$tag-window.png"  # with its title bar, for the README
 keys type 19a900615
 wait_until 10 "$tag: typed digits show in the box" digits_typed "$win" "$shots/$tag-typed.png"
 keys key Tab

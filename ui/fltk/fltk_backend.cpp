@@ -137,7 +137,8 @@ void FltkBackend::prepare(const WindowDesign& design) {
   // refused now, as design data that cannot be read.
   if (!design_pictures_readable(design)) fatal_error(DESIGN_LOAD_FAILED);
   open_display();
-  g_scale = desktop_scale();
+  g_scale = desktop_scale(design.width - 2 * WindowModel::FRAME_X,
+                          design.height - WindowModel::FRAME_TOP - WindowModel::FRAME_BOTTOM);
   FL_NORMAL_SIZE = px(GUI_FONT_PX);
 }
 

@@ -73,6 +73,26 @@ void fltk_scale_all_screens(float factor) {
 }
 #endif
 
+// The height the desktop takes from a work area, in its pixels. X11 desktops
+// leave their panels out of the work area: a title bar and borders remain, at
+// the desktop's scale. Wayland's is the whole output: room for a top bar or
+// panel as well (GNOME's 32 and its title bar's 37, Plasma's 44 and Breeze's 29).
+constexpr int X11_FRAME_DESIGN_PX = 48;
+constexpr int WAYLAND_FRAME_PX = 80;
+
+// The dpi a window of the client's size is drawn at on the first screen: the
+// desktop's, lowered where the window would run off its work area (on
+// Wayland the output's logical size, where the compositor tells it).
+int dpi_in_work_area(int dpi, int client_width, int client_height, int frame) {
+  int x, y, w, h;
+  Fl::screen_work_area(x, y, w, h, 0);
+  if (const std::optional<LogicalSize> output = wayland_output_size()) {
+    w = output->width;
+    h = output->height;
+  }
+  return fitting_dpi(dpi, client_width, client_height, w, h, frame);
+}
+
 }  // namespace
 
 // The desktop's scale, which the program applies itself on X11: QUILLORA_SCALE
@@ -81,22 +101,28 @@ void fltk_scale_all_screens(float factor) {
 // factor is kept at 1 there. On Wayland the compositor gives the output's scale
 // to FLTK, which draws at it (sharp at whole factors), and the program counts
 // in the compositor's logical pixels, which are design pixels; a QUILLORA_SCALE
-// goes to FLTK's factor, so that still only one scaling applies.
-Scale desktop_scale() {
+// goes to FLTK's factor, so that still only one scaling applies. A window that
+// would not fit the screen at that scale is drawn at the program's own lower
+// scale instead, FLTK's factor 1: still at the output's buffer scale.
+Scale desktop_scale(int client_width, int client_height) {
   const std::optional<int> asked = scale_asked();
 #ifdef QUILLORA_FLTK_1_4
   Fl::keyboard_screen_scaling(0);  // Ctrl+/- would resize the window behind the model's back
+  fltk_scale_all_screens(1.0f);
   if (on_wayland()) {
-    fltk_scale_all_screens(static_cast<float>(asked.value_or(DESIGN_DPI)) / DESIGN_DPI);
+    const int wanted = asked.value_or(DESIGN_DPI);
+    const int dpi = dpi_in_work_area(wanted, client_width, client_height, WAYLAND_FRAME_PX);
+    if (dpi != wanted) return {dpi};
+    fltk_scale_all_screens(static_cast<float>(wanted) / DESIGN_DPI);
     return {};
   }
-  fltk_scale_all_screens(1.0f);
 #endif
-  if (asked) return {*asked};
-  if (const char* resource = XGetDefault(fl_display, "Xft", "dpi")) {
-    if (const std::optional<int> dpi = dpi_from_resource_text(resource)) return {*dpi};
+  int dpi = asked.value_or(DESIGN_DPI);
+  if (!asked) {
+    const char* resource = XGetDefault(fl_display, "Xft", "dpi");
+    if (resource != nullptr) dpi = dpi_from_resource_text(resource).value_or(dpi);
   }
-  return {};
+  return {dpi_in_work_area(dpi, client_width, client_height, Scale{dpi}.px(X11_FRAME_DESIGN_PX))};
 }
 
 }  // namespace quillora::fltk_ui

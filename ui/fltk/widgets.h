@@ -13,6 +13,7 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -80,7 +81,13 @@ void note_paint(std::string_view cp936_name);
 void setup_fonts();
 // Call with the display open: FLTK 1.4 scales windows by itself as well, and
 // only one of the two scalings may apply (see main_window.cpp).
-Scale desktop_scale();
+Scale desktop_scale(int client_width, int client_height);
+// The one output's size in the compositor's logical pixels (wayland_output.cpp);
+// nullopt off Wayland, with several outputs, or where the compositor has no xdg-output.
+struct LogicalSize {
+  int width, height;
+};
+std::optional<LogicalSize> wayland_output_size();
 
 class Label final : public Fl_Widget {
  public:
