@@ -18,6 +18,11 @@ timed host deps scripts/deps.sh build run package test web windows release piupa
 # builds among them, compiles through ccache (installed by deps.sh test):
 # CMake takes these as its launchers when it configures a new build folder.
 export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+# A clone in another folder compiles the same files: with paths taken relative
+# to the checkout, its objects come from an earlier clone's (a new clone's
+# first build took 640 s instead of 80). The objects hold no folder: the build
+# maps it away (-ffile-prefix-map).
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 # So is the caption face, cut once instead of in every build that packages
 # (scripts/caption_font_subset.py); the reproducible check cuts its own.
 export QUILLORA_FONT_CACHE=$(cache_dir)/caption-faces
