@@ -57,7 +57,9 @@ run_flow() {  # run_flow NAME: the whole flow in $WINEPREFIX, screenshots as win
   clock_starting "$clock" '2024-03-01 10:00:00'
   (cd "$work" && QUILLORA_PAINT_LOG=paints-$tag.log exec env $(clock_env "$clock") wine "$exe" >/dev/null 2>&1) &
   pid=$!
-  win=$(wait_for_window '^Quillora$' 30) || { check "$tag: the window appears" false; return; }
+  # Wine's first start on a new X server, beside the other tests on a loaded
+  # machine, took over 30 s once (its retry passed): the window is waited for longer.
+  win=$(wait_for_window '^Quillora$' 90) || { check "$tag: the window appears" false; return; }
   wait_until 30 "$tag: the window is drawn" window_drawn "$win" "$work/$tag-first-paint.png"
   check "$tag: a relative paint log is written in the folder the program started in" \
     test -s "$paints" -a ! -e "$(dirname "$exe")/paints-$tag.log"
