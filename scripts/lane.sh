@@ -2,9 +2,10 @@
 # One Debian release's lane of the test command, in a clean chroot of that
 # release (scripts/debian-chroot.sh): installs what the build and the tests
 # need, builds, runs the tests that need no Wine (the screen reader's among
-# them), builds that release's packages and checks them: an install in a
-# fresh chroot of the release and piuparts (the release's own, run in the
-# chroot). Prints what each part took.
+# them), builds that release's packages and checks them: the desktop
+# package installed and launched from its desktop file under GNOME Shell and
+# KWin, an install in a fresh chroot of the release and piuparts (the
+# release's own, run in the chroot). Prints what each part took.
 # Usage: scripts/lane.sh RELEASE [DIR]   (DIR: the chroots' folder, default build/lane-RELEASE)
 # The packages are left in DIR/dist. Needs root (or sudo) and the mirror's network.
 set -uo pipefail
@@ -41,6 +42,10 @@ piuparts_inside() {
   cp -p "$inner/$release.tar.gz" "$cache.new" && mv "$cache.new" "$cache"
 }
 
+# The desktop tests of GNOME and KWin run on the installed package, after the
+# packages are built, not on the build tree's program in ctest.
+installed_tests='^wayland\.(gnome_[0-9]x|kwin)$'
+
 # The clean chroot with what the build and the tests need installed is kept
 # for the day, per version of the scripts that install it: a later run starts
 # from it (deps.sh then finds all in place) instead of installing it all again.
@@ -61,8 +66,10 @@ fi &&
   part "build (-j$jobs)" inside "set -o pipefail; cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=OFF \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null &&
       cmake --build build -j$jobs 2>&1 | tee /tmp/build.txt >/dev/null && ! grep -E 'warning:' /tmp/build.txt" &&
-  part "ctest (no Wine)" inside "cd build && ctest --output-on-failure -j$jobs --repeat until-pass:2"
+  part "ctest (no Wine)" inside "cd build && ctest --output-on-failure -j$jobs --repeat until-pass:2 -E '$installed_tests'"
 part "packages" inside "bash scripts/package.sh" &&
+  part "the installed package under GNOME and KWin" inside "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+      ./dist/quillora_*_amd64.deb >/dev/null && bash tests/wayland/installed_test.sh build/app/quillora-headless build/screenshots" &&
   mkdir -p "$dir/dist" && cp "$dir"/build-root/src/dist/*.deb "$dir/dist/" &&
   part "install in a fresh chroot" bash tests/packaging/install_smoke.sh "$release" "$dir/install-root" "$dir"/dist/*.deb &&
   part "piuparts (the release's own)" piuparts_inside

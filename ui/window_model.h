@@ -97,8 +97,11 @@ class WindowModel {
   int window_top() const { return window_top_; }
   int window_width() const { return window_width_; }
   int window_height() const { return window_height_; }
-  int client_width() const { return window_width_ - 2 * FRAME_X; }
-  int client_height() const { return window_height_ - FRAME_TOP - FRAME_BOTTOM; }
+  int client_width() const { return client_width_of(window_width_); }
+  int client_height() const { return client_height_of(window_height_); }
+  // The client area inside a window of a width or height, frame taken off.
+  static constexpr int client_width_of(int window_width) { return window_width - 2 * FRAME_X; }
+  static constexpr int client_height_of(int window_height) { return window_height - FRAME_TOP - FRAME_BOTTOM; }
   int focus() const { return focus_; }
 
   // The application's side.

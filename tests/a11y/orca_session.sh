@@ -14,7 +14,7 @@ start_speech
 # reads at every reading, so that the flat review below can stop it.
 clock=$work/clock
 clock_starting "$clock"
-clock_env "$clock" >/dev/null || { echo "not ok - libfaketime is missing (scripts/deps.sh test)"; exit 1; }
+faketime_library >/dev/null || { echo "not ok - libfaketime is missing (scripts/deps.sh test)"; exit 1; }
 env $(clock_env "$clock") QUILLORA_CAPTION_LOG="$work/captions.log" "$program" &
 pid=$!
 win=$(LC_ALL=C.UTF-8 wait_for_window '^Quillora$' 20) || { echo "not ok - the window never appeared"; exit 1; }

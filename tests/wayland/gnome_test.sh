@@ -71,9 +71,12 @@ gnome() {
   [[ $reply != error* && $reply != "no answer"* && $reply != unknown* ]]
 }
 
-# The installed desktop file, but for this build's program.
+# The desktop file as installed, its command this program at a fixed time,
+# found first on the PATH of the shell (which hides an entry whose command it
+# cannot find) and of the launcher.
 app_id=$(basename "$desktop_file")
-installed_entry_for_test "$desktop_file" "$program" "$work"
+entry=$(entry_for_test "$desktop_file" "$program" "$work") || { echo "not ok - no desktop file to launch"; exit 1; }
+export PATH=$work/bin:$PATH
 
 # The monitor holds 1600 x 1000 logical pixels at either scale.
 gnome-shell --headless --wayland --no-x11 --virtual-monitor $((1600 * scale))x$((1000 * scale)) \
@@ -121,7 +124,7 @@ box_open() { window_facts 'Quillora.+' >/dev/null; }
 no_box() { ! box_open; }
 launch() {  # launch: the program started from its desktop file, as the shell's launcher does
   rm -f "$work/exit-code"
-  gio launch "$work/share/applications/$app_id" || return 1
+  gio launch "$entry" || return 1
   wait_until 30 "$tag: the window maps with the focus, no key pressed" focused_in_shell ||
     { window_facts; cat "$work/stderr.txt"; return 1; }
 }

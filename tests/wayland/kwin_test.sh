@@ -50,6 +50,12 @@ export XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_CONFIG_HOME"
 printf '[KDE]\nAnimationDurationFactor=0\n' >"$XDG_CONFIG_HOME/kdeglobals"
 printf '[Plugins]\ndialogparentEnabled=false\n' >"$XDG_CONFIG_HOME/kwinrc"
+# The desktop file as installed, its command this program at a fixed time,
+# found first on the PATH of the shell (which hides an entry whose command it
+# cannot find) and of the launcher.
+app_id=$(basename "$desktop_file")
+entry=$(entry_for_test "$desktop_file" "$program" "$work") || { echo "not ok - no desktop file to launch"; exit 1; }
+export PATH=$work/bin:$PATH
 KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 QT_LOGGING_RULES='kwin_scripting.debug=true' \
   kwin_wayland --socket quillora-kwin --no-lockscreen --no-global-shortcuts >"$work/kwin.log" 2>&1 &
 kwin_pid=$!
@@ -65,10 +71,6 @@ read -r -t 10 -u "$keys_out" reply && [[ $reply == ready ]] || { echo "not ok - 
 keys() { echo "$*" >&"$keys_in" && read -r -t 10 -u "$keys_out" reply && [[ $reply == done ]]; }
 # Where sway shows KWin's output: its only window, tiled over the whole screen.
 read -r kx ky _ < <(wait_for_wayland_window '.' 30) || { echo "not ok - KWin's output never mapped in sway"; exit 1; }
-
-# The installed desktop file, but for this build's program.
-app_id=$(basename "$desktop_file")
-installed_entry_for_test "$desktop_file" "$program" "$work"
 
 # kwin_facts REGEX: KWin's facts of the first window whose caption matches,
 # one line: "DESKTOP_FILE ACTIVE FX FY FW FH CX CY CW CH" (its frame and its
@@ -103,7 +105,7 @@ box_open() { kwin_facts 'Quillora.+' >/dev/null; }
 no_box() { ! box_open; }
 launch() {  # launch: the program started from its desktop file, as the launcher does
   rm -f "$work/exit-code"
-  WAYLAND_DISPLAY=quillora-kwin XDG_DATA_DIRS=$work/share:/usr/share gio launch "$work/share/applications/$app_id" ||
+  WAYLAND_DISPLAY=quillora-kwin XDG_DATA_DIRS=$work/share:/usr/share gio launch "$entry" ||
     return 1
   wait_until 30 "$tag: the window maps active, no key pressed" active_in_kwin ||
     { kwin_facts Quillora; cat "$work/stderr.txt"; return 1; }

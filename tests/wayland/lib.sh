@@ -137,16 +137,27 @@ import() {
   shot "$2" "$3"
 }
 
-# installed_entry_for_test DESKTOP_FILE PROGRAM WORK: the installed desktop file,
-# but for the program it starts: PROGRAM, at a fixed time, its exit code kept
-# in WORK/exit-code; written to WORK/share/applications under its own name.
-installed_entry_for_test() {
-  mkdir -p "$3/share/applications"
-  cat >"$3/run.sh" <<RUN
+# entry_for_test DESKTOP_FILE PROGRAM WORK: the desktop file to launch, as it
+# is: the installed one where it lies in /usr/share/applications, else a copy
+# in WORK/share/applications. Its Exec command is found first in WORK/bin
+# (launch with PATH=WORK/bin:$PATH): PROGRAM at a fixed time, its errors in
+# WORK/stderr.txt, its exit code kept in WORK/exit-code.
+entry_for_test() {
+  local command entry
+  command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$1" | head -n 1)
+  [[ -n $command && $command != */* ]] || { echo "$1: Exec is no command found on PATH" >&2; return 1; }
+  mkdir -p "$3/bin"
+  cat >"$3/bin/$command" <<RUN
 #!/bin/sh
-faketime '2024-03-01 10:00:00' "$2" 2>>"$3/stderr.txt"
+faketime '2024-03-01 10:00:00' "$2" "\$@" 2>>"$3/stderr.txt"
 echo \$? >"$3/exit-code.new" && mv "$3/exit-code.new" "$3/exit-code"
 RUN
-  chmod +x "$3/run.sh"
-  sed "s|^Exec=.*|Exec=$3/run.sh|" "$1" >"$3/share/applications/$(basename "$1")"
+  chmod +x "$3/bin/$command"
+  entry=$1
+  if [[ $1 != /usr/share/applications/* ]]; then
+    mkdir -p "$3/share/applications"
+    entry=$3/share/applications/$(basename "$1")
+    cp "$1" "$entry"
+  fi
+  echo "$entry"
 }

@@ -18,7 +18,7 @@ work=$(realpath -m "$3")
 shots=$work/screenshots
 mkdir -p "$shots"
 screen_w=1366 screen_h=768
-clock_env /dev/null >/dev/null || { echo "not ok - libfaketime is missing (scripts/deps.sh test)"; exit 1; }
+faketime_library >/dev/null || { echo "not ok - libfaketime is missing (scripts/deps.sh test)"; exit 1; }
 start_x
 wine_environment
 cleanup() {

@@ -137,8 +137,7 @@ void FltkBackend::prepare(const WindowDesign& design) {
   // refused now, as design data that cannot be read.
   if (!design_pictures_readable(design)) fatal_error(DESIGN_LOAD_FAILED);
   open_display();
-  g_scale = desktop_scale(design.width - 2 * WindowModel::FRAME_X,
-                          design.height - WindowModel::FRAME_TOP - WindowModel::FRAME_BOTTOM);
+  g_scale = desktop_scale(WindowModel::client_width_of(design.width), WindowModel::client_height_of(design.height));
   FL_NORMAL_SIZE = px(GUI_FONT_PX);
 }
 
