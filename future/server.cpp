@@ -66,6 +66,10 @@ constexpr int ACCEPT_BATCH = 16;  // connections taken per wake-up before anothe
 // sum grows past the budget only with more than 32 loops.
 constexpr std::size_t BUFFER_BUDGET = 32 * 1024 * 1024;
 constexpr std::size_t MIN_LOOP_BUDGET = 1024 * 1024;
+// A connection's queued bytes are counted up as answers go out, and looked
+// up in the kernel past this (a few pages), when the budget runs short and
+// once a second: a visitor who reads at once costs no lookup per answer.
+constexpr std::size_t LOOKUP_QUEUED_ABOVE = 64 * 1024;
 
 enum class Phase {
   open,       // reading requests, writing answers
@@ -76,7 +80,9 @@ struct Connection {
   std::string in;   // the start of a request not yet complete
   std::string out;  // answer bytes the socket has not taken yet
   std::uint64_t body_left = 0;  // body bytes to read and drop before the next request
-  std::size_t queued = 0;       // answer bytes in the kernel's send buffer, as last seen
+  // Answer bytes in the kernel's send buffer: as last seen, plus what was
+  // handed over since, so never less than what is there.
+  std::size_t queued = 0;
   std::size_t counted = 0;      // bytes of `in`, `out` and `queued` in the budget
   Clock::time_point head_deadline;  // for the request owed or partly here
   Clock::time_point since;          // of the last write, of idleness, or of lingering
@@ -236,6 +242,14 @@ class Worker {
   // unfinished work began first going first. A visitor's head comes in one
   // piece and its answer is taken at once, so those are the slowest.
   void shed() {
+    // The counts of answers sent are upper bounds: what the clients have read
+    // since is taken off first, and may be enough.
+    for (auto& [fd, c] : connections_) {
+      if (buffered_ <= budget_ - budget_ / 8) return;
+      if (c.queued == 0) continue;
+      c.queued = unsent(fd);
+      count(c);
+    }
     std::vector<std::pair<Clock::time_point, int>> holders;
     for (const auto& [fd, c] : connections_) {
       if (c.counted == 0) continue;
@@ -433,6 +447,7 @@ class Worker {
       } while (n < 0 && errno == EINTR);
       if (n > 0) {
         sent = static_cast<std::size_t>(n);
+        c.queued += sent;
         c.since = now_;
       }
     }
@@ -452,6 +467,7 @@ class Worker {
       const ssize_t n = send(fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
       if (n > 0) {
         c.out.erase(0, static_cast<std::size_t>(n));
+        c.queued += static_cast<std::size_t>(n);
         c.since = now_;
         continue;
       }
@@ -465,7 +481,7 @@ class Worker {
       return false;
     }
     std::string().swap(c.out);
-    c.queued = unsent(fd);
+    if (c.queued > LOOKUP_QUEUED_ABOVE) c.queued = unsent(fd);
     // Requests left waiting while the answers were too many to hold.
     if (c.held) {
       c.held = false;

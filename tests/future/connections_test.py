@@ -9,6 +9,8 @@
 - Thousands of connections each holding an unfinished 16 KB head: the server's
   memory stays within its budget, the oldest are closed first, and a page is
   still served; so does the memory of clients that pipeline and never read.
+- Hundreds of keep-alive clients that read each page at once: none is closed
+  to keep within the budget, however many pages have gone out.
 - New connections one after another: spread over the event loops.
 Usage: connections_test.py QUILLORA-FUTURE
 """
@@ -97,6 +99,39 @@ def half_close(server, count):
     errors = [r for r in received if isinstance(r, Exception)]
     data = b"".join(r for r in received if not isinstance(r, Exception))
     return data.count(b"HTTP/1.1 200 "), errors
+
+
+def fetch(sock):
+    """One page asked for and read whole on a kept-alive connection; its status line, or the error."""
+    try:
+        sock.sendall(REQUEST)
+        data = b""
+        while b"\r\n\r\n" not in data:
+            chunk = sock.recv(65536)
+            if not chunk:
+                return "closed"
+            data += chunk
+        head, _, body = data.partition(b"\r\n\r\n")
+        length = int(re.search(rb"Content-Length: (\d+)", head).group(1))
+        while len(body) < length:
+            chunk = sock.recv(65536)
+            if not chunk:
+                return "closed"
+            body += chunk
+        return head.split(b"\r\n")[0].decode()
+    except OSError as error:
+        return str(error)
+
+
+def prompt_readers(server, count, rounds):
+    """Clients each asking for a page and reading it, round after round: the status lines not 200."""
+    socks = [server.connect() for _ in range(count)]
+    failed = []
+    for _ in range(rounds):
+        failed += [status for status in (fetch(sock) for sock in socks) if " 200 " not in status]
+    for sock in socks:
+        sock.close()
+    return failed
 
 
 def body_never_comes(server, result):
@@ -243,6 +278,14 @@ def main():
           repr(slow.get("first")))
     check("... then the connection closes without another answer", slow.get("later") == b"",
           f"{slow.get('later', b'')[:40]!r} after {slow.get('after', 0):.1f} s")
+    server.stop()
+
+    # With one loop (a budget of 32 MB), 600 readers take 5 pages each: some 47 MB
+    # handed to the kernel, read as it comes, so none is over the budget.
+    server = Server("--threads", "1")
+    failed = prompt_readers(server, 600, 5)
+    check("600 clients reading each of their 5 pages at once: every page served, no connection closed",
+          not failed, f"{len(failed)} failed, the first: {failed[:1]}")
     server.stop()
 
     # Connections one at a time, each while both loops wait: each loop takes its share.
