@@ -3,7 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh build run
-cmake -S . -B build >/dev/null
+# A first run compiles the sources a few at a time (a unity build): the window
+# is up in half the time a file-by-file build takes.
+cmake -S . -B build -DCMAKE_UNITY_BUILD=ON >/dev/null
 cmake --build build -j"$(nproc)" --target quillora
 # X11, or Wayland where the program is built on FLTK 1.4 (Debian 13); the
 # program itself says so when its toolkit cannot use the one given.

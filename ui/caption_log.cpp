@@ -10,14 +10,14 @@ namespace quillora {
 
 namespace {
 
-FILE* log_file() {
+FILE* caption_file() {
   static FILE* const log = open_log_file("QUILLORA_CAPTION_LOG");
   return log;
 }
 
 }  // namespace
 
-bool caption_log_on() { return log_file() != nullptr; }
+bool caption_log_on() { return caption_file() != nullptr; }
 
 std::string caption_log_line(std::int64_t wall_us, std::string_view name_utf8, std::string_view caption_utf8) {
   // Seconds and microseconds apart, so an instant before 1970 reads as it should.
@@ -37,7 +37,7 @@ std::string caption_log_line(std::int64_t wall_us, std::string_view name_utf8, s
 }
 
 void note_caption_paint(std::string_view name_utf8, std::string_view caption_utf8) {
-  FILE* const log = log_file();
+  FILE* const log = caption_file();
   if (log == nullptr) return;
   const std::string line = caption_log_line(wall_clock_us(), name_utf8, caption_utf8);
   std::fprintf(log, "%s\n", line.c_str());

@@ -8,7 +8,7 @@ namespace quillora {
 
 namespace {
 
-std::FILE* log_file() {
+std::FILE* paint_file() {
   static std::FILE* const log = open_log_file("QUILLORA_PAINT_LOG");
   return log;
 }
@@ -26,9 +26,9 @@ void note(std::FILE* log, std::string_view line) {
 
 }  // namespace
 
-bool paint_log_on() { return log_file() != nullptr; }
+bool paint_log_on() { return paint_file() != nullptr; }
 
-void note_paint_utf8(std::string_view name_utf8) { note(log_file(), name_utf8); }
+void note_paint_utf8(std::string_view name_utf8) { note(paint_file(), name_utf8); }
 
 bool tick_log_on() { return tick_file() != nullptr; }
 void note_tick_utf8(std::string_view name_utf8) { note(tick_file(), name_utf8); }

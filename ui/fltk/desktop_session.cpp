@@ -21,12 +21,12 @@ namespace {
 std::string g_app_id;
 
 #if defined(QUILLORA_FLTK_1_4) && defined(QUILLORA_XDG_ACTIVATION)
-void on_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+void on_activation_global(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
   if (std::strcmp(interface, xdg_activation_v1_interface.name) != 0) return;
   *static_cast<xdg_activation_v1**>(data) =
       static_cast<xdg_activation_v1*>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
 }
-void on_global_remove(void*, wl_registry*, std::uint32_t) {}
+void on_activation_global_remove(void*, wl_registry*, std::uint32_t) {}
 
 // The compositor's activation interface, looked up on a queue of our own so
 // that none of FLTK's events are dispatched here.
@@ -36,7 +36,7 @@ void activate_on_wayland(Fl_Window& window, const char* token) {
   auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
   wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
   wl_registry* registry = wl_display_get_registry(wrapper);
-  static const wl_registry_listener listener = {on_global, on_global_remove};
+  static const wl_registry_listener listener = {on_activation_global, on_activation_global_remove};
   xdg_activation_v1* activation = nullptr;
   wl_registry_add_listener(registry, &listener, &activation);
   wl_display_roundtrip_queue(display, queue);
