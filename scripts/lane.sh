@@ -66,6 +66,10 @@ fi &&
   part "build (-j$jobs)" inside "set -o pipefail; cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=OFF \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null &&
       cmake --build build -j$jobs 2>&1 | tee /tmp/build.txt >/dev/null && ! grep -E 'warning:' /tmp/build.txt" &&
+  part "the run command's unity build" inside "set -o pipefail; cmake -S . -B build-unity -DCMAKE_UNITY_BUILD=ON \
+      -DQUILLORA_TESTS=OFF -DQUILLORA_BENCH=OFF -DQUILLORA_WINDOWS=OFF -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null && cmake --build build-unity -j$jobs --target quillora 2>&1 |
+      tee /tmp/unity.txt >/dev/null && ! grep -E 'warning:' /tmp/unity.txt" &&
   part "ctest (no Wine)" inside "cd build && ctest --output-on-failure -j$jobs --repeat until-pass:2 -E '$installed_tests'"
 part "packages" inside "bash scripts/package.sh" &&
   part "the installed package under GNOME and KWin" inside "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \

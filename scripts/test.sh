@@ -68,8 +68,10 @@ trap stop_lanes EXIT
 # --- end of the Debian 13 lane's start
 timed host "browser test packages" bash tests/browser/install.sh
 
+# File by file, whatever the run command left in build/ (a unity build): each
+# file compiles on its own, and the compiler's cache keeps it by itself.
 build() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=ON >/dev/null &&
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=ON -DCMAKE_UNITY_BUILD=OFF >/dev/null &&
     cmake --build build -j"$jobs"
 }
 timed host build build

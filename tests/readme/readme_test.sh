@@ -38,12 +38,13 @@ fresh_copy() {  # fresh_copy NAME: the sources as committed or added, in $work/N
 # A program that maps its window and ends with exit code 0 on Esc (within
 # window_timeout seconds, 120 unless set: a first run builds it).
 check_window_then_esc() {  # check_window_then_esc WHAT COMMAND...
-  local what=$1 pid win
+  local what=$1 pid win start=$SECONDS
   shift
   "$@" >"$work/out.txt" 2>&1 &
   pid=$!
   win=$(wait_for_window '^Quillora$' "${window_timeout:-120}")
   check "$what: the window maps" test -n "$win"
+  echo "    $what: the window after $((SECONDS - start)) s"
   [[ -n $win ]] || tail -n 20 "$work/out.txt"
   cat "/proc/$pid/maps" >"$work/maps.txt" 2>/dev/null  # the files it has open, its fonts among them
   poll 10 window_focused "$win"
@@ -63,9 +64,13 @@ in_folder() {  # in_folder DIR NAME COMMAND...
 
 # --- What each command promises, checked in a given folder.
 
-run_command() {  # run_command DIR TAG: opens the window (its first run builds it)
+run_command() {  # run_command DIR TAG [cold]: opens the window (its first run builds it)
   cd "$1"
-  window_timeout=900 check_window_then_esc "$2: run command" bash scripts/run.sh
+  # cold: as a new user runs it, with no compiler cache (the test command
+  # sets one for every other build); the seconds it took are printed.
+  local launchers=()
+  [[ ${3:-} == cold ]] && launchers=(env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER)
+  window_timeout=900 check_window_then_esc "$2: run command" "${launchers[@]}" bash scripts/run.sh
   cd - >/dev/null
 }
 
@@ -150,7 +155,7 @@ check "the README gives the test command in its table" grep -qE '^\|.*`bash scri
 # --- The run command, then the install line.
 fresh_copy run-install
 dir=$work/run-install
-run_command "$dir" "run, install"
+run_command "$dir" "run, install" cold
 # The first run does not wait the half minute the caption face takes to cut;
 # the install line below then installs a build without it.
 check "run, install: the first run leaves the caption face uncut" test ! -e "$dir/build/share/quillora/fonts/$caption_face"
