@@ -95,7 +95,7 @@ IcuObjects& icu_objects() {
 }
 
 UDate udate_of(std::int64_t day) { return static_cast<double>(day - UNIX_EPOCH_DAY) * MS_PER_DAY; }
-std::int64_t day_of(UDate d) { return static_cast<std::int64_t>(std::floor(d / MS_PER_DAY)) + UNIX_EPOCH_DAY; }
+std::int64_t day_of_udate(UDate d) { return static_cast<std::int64_t>(std::floor(d / MS_PER_DAY)) + UNIX_EPOCH_DAY; }
 
 std::string utf8(const icu::UnicodeString& s) {
   std::string out;
@@ -124,7 +124,7 @@ std::optional<ChineseYear> work_out_year(icu::Calendar& cal, std::int32_t extend
   cal.set(UCAL_MONTH, 0);
   cal.set(UCAL_IS_LEAP_MONTH, 0);
   cal.set(UCAL_DATE, 1);
-  std::int64_t day = day_of(cal.getTime(status));
+  std::int64_t day = day_of_udate(cal.getTime(status));
   y.cyclic_year = cal.get(UCAL_YEAR, status);
   for (; y.months < 13; ++y.months) {
     cal.setTime(udate_of(day), status);

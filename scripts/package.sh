@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 source scripts/release-lib.sh  # the release time and umask, SHA256SUMS, signing
 build=${QUILLORA_BUILD_DIR:-build}
 scripts/deps.sh build run package
-cmake -S . -B "$build" >/dev/null
+# File by file, whatever the run command left in the folder (a unity build):
+# the packages' bytes do not depend on which command ran there before.
+cmake -S . -B "$build" -DCMAKE_UNITY_BUILD=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target quillora quillora_caption_subset quillora_docs quillora-future \
   quillora_future_docs
 rm -rf "$build/package"

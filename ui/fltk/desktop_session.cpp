@@ -9,6 +9,7 @@
 #ifdef QUILLORA_FLTK_1_4
 #include <dlfcn.h>
 #include <wayland-client.h>
+#include "ui/fltk/wayland_registry.h"
 #ifdef QUILLORA_XDG_ACTIVATION
 #include "xdg-activation-v1-client-protocol.h"
 #endif
@@ -28,26 +29,14 @@ void on_activation_global(void* data, wl_registry* registry, std::uint32_t name,
 }
 void on_activation_global_remove(void*, wl_registry*, std::uint32_t) {}
 
-// The compositor's activation interface, looked up on a queue of our own so
-// that none of FLTK's events are dispatched here.
+// The launcher's token handed to the compositor's activation interface.
 void activate_on_wayland(Fl_Window& window, const char* token) {
-  wl_display* display = fl_wl_display();
-  wl_event_queue* queue = wl_display_create_queue(display);
-  auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
-  wl_registry* registry = wl_display_get_registry(wrapper);
   static const wl_registry_listener listener = {on_activation_global, on_activation_global_remove};
   xdg_activation_v1* activation = nullptr;
-  wl_registry_add_listener(registry, &listener, &activation);
-  wl_display_roundtrip_queue(display, queue);
-  if (activation != nullptr) {
-    xdg_activation_v1_activate(activation, token, fl_wl_surface(fl_wl_xid(&window)));
-    xdg_activation_v1_destroy(activation);
-  }
-  wl_registry_destroy(registry);
-  wl_proxy_wrapper_destroy(wrapper);
-  wl_display_flush(display);
-  wl_event_queue_destroy(queue);
+  PrivateRegistry registry(fl_wl_display(), listener, &activation);
+  if (activation == nullptr) return;
+  xdg_activation_v1_activate(activation, token, fl_wl_surface(fl_wl_xid(&window)));
+  xdg_activation_v1_destroy(activation);
 }
 #else
 void activate_on_wayland(Fl_Window&, const char*) {}

@@ -9,6 +9,7 @@
 #if defined(QUILLORA_FLTK_1_4) && defined(QUILLORA_XDG_OUTPUT)
 #include <wayland-client.h>
 
+#include "ui/fltk/wayland_registry.h"
 #include "xdg-output-unstable-v1-client-protocol.h"
 #endif
 
@@ -57,18 +58,12 @@ void on_description(void*, zxdg_output_v1*, const char*) {}
 
 }  // namespace
 
-// On a queue of our own, so that none of FLTK's events are dispatched here.
 std::optional<LogicalSize> wayland_output_size() {
   wl_display* display = fl_wl_display();
   if (display == nullptr) return std::nullopt;
-  wl_event_queue* queue = wl_display_create_queue(display);
-  auto* wrapper = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-  wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper), queue);
-  wl_registry* registry = wl_display_get_registry(wrapper);
   static const wl_registry_listener registry_listener = {on_global, on_global_remove};
   Globals g;
-  wl_registry_add_listener(registry, &registry_listener, &g);
-  wl_display_roundtrip_queue(display, queue);
+  PrivateRegistry registry(display, registry_listener, &g);
   std::optional<LogicalSize> size;
   if (g.outputs == 1 && g.output != nullptr && g.manager != nullptr) {
     static const wl_output_listener mode_listener = {on_geometry, on_mode, on_output_done, on_scale, on_output_name,
@@ -77,7 +72,7 @@ std::optional<LogicalSize> wayland_output_size() {
     zxdg_output_v1* output = zxdg_output_manager_v1_get_xdg_output(g.manager, g.output);
     static const zxdg_output_v1_listener output_listener = {on_position, on_size, on_done, on_name, on_description};
     zxdg_output_v1_add_listener(output, &output_listener, &size);
-    wl_display_roundtrip_queue(display, queue);
+    registry.roundtrip();
     zxdg_output_v1_destroy(output);
     // A compositor that lays its outputs out in their own pixels (mutter
     // without fractional scaling) gives that size: FLTK's count is right there.
@@ -85,10 +80,6 @@ std::optional<LogicalSize> wayland_output_size() {
   }
   if (g.manager != nullptr) zxdg_output_manager_v1_destroy(g.manager);
   if (g.output != nullptr) wl_output_release(g.output);
-  wl_registry_destroy(registry);
-  wl_proxy_wrapper_destroy(wrapper);
-  wl_display_flush(display);
-  wl_event_queue_destroy(queue);
   return size;
 }
 #else
