@@ -19,7 +19,8 @@ server=$(realpath "$1")
 work=$(mktemp -d)
 declare -A instance=()
 cleanup() {
-  kill "${instance[@]}" "${NGINX_PID:-}" 2>/dev/null
+  # Every job this script started, whether or not its start was seen through.
+  kill $(jobs -p) 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }

@@ -28,10 +28,14 @@ wait_for_port() {  # wait_for_port PORT [TIMEOUT_S]
 }
 
 # Starts quillora-future on PORT and waits for its ready line; sets SERVER_PID.
+# The log is emptied here, not by the background job's own redirection: that
+# comes whenever the job runs, and an instance started again on the same port
+# could have its predecessor's ready line read, then emptied under the check.
 start_server() {  # start_server PROGRAM PORT LOG
-  "$1" --listen "127.0.0.1:$2" >"$3" 2>&1 &
+  : >"$3"
+  "$1" --listen "127.0.0.1:$2" >>"$3" 2>&1 &
   SERVER_PID=$!
-  wait_for_line 10 "$3" "listening on http://127.0.0.1:$2/quillora/future.php"  # tests/lib.sh
+  wait_for_line 10 "$3" "listening on http://127.0.0.1:$2/quillora/future.php" "$SERVER_PID"  # tests/lib.sh
 }
 
 # A self-signed certificate for HOST in DIR (cert.pem, key.pem); prints the
