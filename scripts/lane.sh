@@ -30,6 +30,15 @@ part() {  # part NAME COMMAND...: runs a part, its output in the lane's log, and
   return 1
 }
 inside() { bash $chroot run "$dir/build-root" bash -c "cd /src && $1"; }
+# compile DIR CMAKE_FLAGS [BUILD_ARGS...]: the command that configures DIR (no
+# Windows program, through ccache) and builds it, failing on any warning.
+compile() {
+  local dir=$1 flags=$2
+  shift 2
+  echo "set -o pipefail; cmake -S . -B $dir $flags -DQUILLORA_WINDOWS=OFF -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null && cmake --build $dir -j$jobs $* 2>&1 | tee /tmp/$dir.txt >/dev/null &&
+    ! grep -E 'warning:' /tmp/$dir.txt"
+}
 # piuparts of the release itself, in its chroot: an older release's piuparts
 # takes a newer one's own files for leftovers (Debian 13's debconf tmp.ci on
 # 12's). The clean tree it checks in is kept for the day in build/piuparts.
@@ -63,13 +72,9 @@ fi &&
   part "scripts/deps.sh $groups" inside "bash scripts/deps.sh $groups" &&
   { [[ -n $(find "$prepared" -mmin -1440 2>/dev/null) ]] ||
     part "the chroot kept for the day's next runs" bash $chroot save "$dir/build-root" "$prepared"; } &&
-  part "build (-j$jobs)" inside "set -o pipefail; cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WINDOWS=OFF \
-      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null &&
-      cmake --build build -j$jobs 2>&1 | tee /tmp/build.txt >/dev/null && ! grep -E 'warning:' /tmp/build.txt" &&
-  part "the run command's unity build" inside "set -o pipefail; cmake -S . -B build-unity -DCMAKE_UNITY_BUILD=ON \
-      -DQUILLORA_TESTS=OFF -DQUILLORA_BENCH=OFF -DQUILLORA_WINDOWS=OFF -DCMAKE_C_COMPILER_LAUNCHER=ccache \
-      -DCMAKE_CXX_COMPILER_LAUNCHER=ccache >/dev/null && cmake --build build-unity -j$jobs --target quillora 2>&1 |
-      tee /tmp/unity.txt >/dev/null && ! grep -E 'warning:' /tmp/unity.txt" &&
+  part "build (-j$jobs)" inside "$(compile build "-DCMAKE_BUILD_TYPE=RelWithDebInfo")" &&
+  part "the run command's unity build" inside \
+    "$(compile build-unity "-DCMAKE_UNITY_BUILD=ON -DQUILLORA_TESTS=OFF -DQUILLORA_BENCH=OFF" --target quillora)" &&
   part "ctest (no Wine)" inside "cd build && ctest --output-on-failure -j$jobs --repeat until-pass:2 -E '$installed_tests'"
 part "packages" inside "bash scripts/package.sh" &&
   part "the installed package under GNOME and KWin" inside "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \

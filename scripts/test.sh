@@ -18,9 +18,9 @@ timed host deps scripts/deps.sh build run package test web windows release piupa
 # times out: told here instead. The build trees, chroots and Wine prefixes
 # take some 14 GB at their peak, the compiler's cache up to 4 more.
 need_gb=16
-free_gb=$(($(df -Pk . | awk 'NR == 2 {print $4}') / 1024 / 1024))
-if ((free_gb < need_gb)); then
-  echo "test.sh: $free_gb GB free on this checkout's disk; the tests need about $need_gb GB" >&2
+free_gb() { echo $(($(df -Pk . | awk 'NR == 2 {print $4}') / 1024 / 1024)); }
+if (($(free_gb) < need_gb)); then
+  echo "test.sh: $(free_gb) GB free on this checkout's disk; the tests need about $need_gb GB" >&2
   exit 1
 fi
 # Every build this command makes, the README's fresh copies and the release
@@ -139,13 +139,14 @@ for entry in "${summaries[@]}"; do
   bash scripts/ctest-summary.sh "${entry%%:*}" "${entry#*:}"
 done
 # A run that passed leaves its logs, screenshots and packages, not the bulk it
-# made for them (chroots and Wine prefixes, some 12 GB): runs one after another
+# made for them (chroots and Wine prefixes, some 13 GB): runs one after another
 # would fill the disk. A failed one leaves everything to look into.
 if ((status == 0)); then
   if grep -qF " $PWD/build/" /proc/self/mountinfo; then
     echo "test.sh: something is still mounted in build/: its chroots are left in place"
   else
-    find build -mindepth 2 -maxdepth 2 -type d -name 'prefix*' -exec test -f '{}/system.reg' ';' -exec rm -rf '{}' +
+    # The tests' copies of the Wine prefix, as make_wine_prefix listed them.
+    if [[ -f $QUILLORA_WINE_PREFIXES/copies.txt ]]; then xargs -r -d '\n' rm -rf <"$QUILLORA_WINE_PREFIXES/copies.txt"; fi
     for lane in "${lanes[@]}"; do  # the lane's screenshots and test log first
       mv "build/lane-$lane/build-root/src/build/screenshots" "build/lane-$lane/" 2>/dev/null || true
       mv "build/lane-$lane/build-root/src/build/Testing/Temporary/LastTest.log" "build/lane-$lane/" 2>/dev/null || true
@@ -153,5 +154,5 @@ if ((status == 0)); then
     as_root && "${AS_ROOT[@]}" rm -rf build/wine-prefixes build/upgrade-root build/lane-*/build-root build/lane-*/install-root
   fi
 fi
-echo "test.sh: $(($(df -Pk . | awk 'NR == 2 {print $4}') / 1024 / 1024)) GB free on this checkout's disk at the end"
+echo "test.sh: $(free_gb) GB free on this checkout's disk at the end"
 exit $status

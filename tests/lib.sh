@@ -71,7 +71,8 @@ wait_until() {
 # Under the test command, QUILLORA_WINE_PREFIXES names a folder that it empties
 # once per run: the first test to ask makes the prefix there (one per locale
 # and Wine), and every test then gets a copy of it, made in a second instead of
-# the half minute wineboot takes.
+# the half minute wineboot takes. Each copy is listed in its copies.txt, for the
+# test command to remove once the run has passed.
 make_wine_prefix() {  # make_wine_prefix DIR
   rm -rf "$1"
   if [[ -z ${QUILLORA_WINE_PREFIXES:-} ]]; then
@@ -88,6 +89,7 @@ make_wine_prefix() {  # make_wine_prefix DIR
     [[ -f $template/.update-timestamp ]] || { rm -rf "$template" && new_wine_prefix "$template"; }
   ) 9>"$template.lock"
   cp -a "$template" "$1"
+  realpath "$1" >>"$QUILLORA_WINE_PREFIXES/copies.txt"
 }
 new_wine_prefix() {  # new_wine_prefix DIR: wineboot's own
   WINEPREFIX=$1 wineboot -i >/dev/null 2>&1
