@@ -146,6 +146,9 @@ check('its first line lies inside the window', inside_window(report) and box[2] 
       frame_box()[1] <= box[1] < frame_box()[3], box)
 
 # The report changes once a second: one insertion a second, of digits only.
+# Each insertion ends with the new last digit of the seconds, so the seconds
+# it tells of are read from the events themselves: their arrival times over
+# D-Bus wander on a loaded machine, the program's seconds do not.
 events = []
 pyatspi.Registry.registerEventListener(
     lambda e: events.append((time.monotonic(), e.any_data)) if e.source == report else None,
@@ -156,12 +159,11 @@ listening = time.monotonic()
 loop.run()
 # What came in the first half second may have waited in the queue since before.
 events = [(t, d) for t, d in events if t > listening + 0.5]
-times = [t for t, _ in events]
-gaps = [b - a for a, b in zip(times, times[1:])]
-check('the report tells of its changes once a second', 4 <= len(times) <= 6 and all(0.6 < g < 1.4 for g in gaps),
-      'insertions at %s' % [round(t - times[0], 2) for t in times] if times else 'none')
-check('what changes is digits', events and all(re.fullmatch(r'[0-9]+', d or '') for _, d in events),
-      [d for _, d in events])
+inserted = [d or '' for _, d in events]
+check('what changes is digits', events and all(re.fullmatch(r'[0-9]+', d) for d in inserted), inserted)
+steps = [(int(b[-1]) - int(a[-1])) % 10 for a, b in zip(inserted, inserted[1:]) if a.isdigit() and b.isdigit()]
+check('the report tells of each second once, as it comes', 4 <= len(events) <= 6 and steps == [1] * (len(events) - 1),
+      'insertions %s at %s' % (inserted, [round(t - events[0][0], 2) for t, _ in events]) if events else 'none')
 
 # Back to the entry page, and a refused date: the error line is announced each time.
 back.queryAction().doAction(0)
