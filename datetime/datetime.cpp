@@ -16,7 +16,7 @@ struct Civil {
 };
 
 // Proleptic Gregorian date of a count of days from 1899-12-30 (after Hinnant's civil_from_days).
-Civil civil_from_days(std::int64_t n) noexcept {
+Civil civil_from_days_wide(std::int64_t n) noexcept {
   const std::int64_t z = n - 25569 + 719468;  // days since 0000-03-01
   const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
   const auto doe = static_cast<std::int32_t>(z - era * 146097);          // [0, 146096]
@@ -27,6 +27,32 @@ Civil civil_from_days(std::int64_t n) noexcept {
   const std::int32_t month = mp < 10 ? mp + 3 : mp - 9;                  // [1, 12]
   const auto year = static_cast<std::int32_t>(yoe + era * 400 + (month <= 2 ? 1 : 0));
   return {year, month, day};
+}
+
+// The same after Neri and Schneider's Euclidean affine functions, in 32 bits
+// with no division, for the days a date-time can hold and far beyond: the
+// page and the counting rules ask it hundreds of times a request. Moved on by
+// 82 whole 400-year cycles, every such day counts from a positive number.
+Civil civil_from_days(std::int64_t n) noexcept {
+  constexpr std::int64_t CYCLES = 82;                       // 400-year cycles added
+  constexpr std::int64_t SHIFT = 719468 + 146097 * CYCLES;  // day 0 -> days since 0000-03-01, moved on
+  constexpr std::int64_t LIMIT = 146097 * 7000;             // keeps 4 * z + 3 within 32 bits
+  const std::int64_t moved = n - 25569 + SHIFT;
+  if (moved < 0 || moved > LIMIT) return civil_from_days_wide(n);  // a clock run on past the year 2,700,000 or so
+  const auto z = static_cast<std::uint32_t>(moved);
+  const std::uint32_t n1 = 4 * z + 3;
+  const std::uint32_t century = n1 / 146097;
+  const std::uint32_t of_century = n1 % 146097 / 4;
+  const std::uint64_t p2 = std::uint64_t{2939745} * (4 * of_century + 3);
+  const auto year_of_century = static_cast<std::uint32_t>(p2 >> 32);
+  const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745 / 4;  // from 1 March
+  const std::uint32_t n3 = 2141 * day_of_year + 197913;
+  const std::uint32_t month = n3 >> 16;                    // 3..14
+  const std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
+  const std::uint32_t january_on = day_of_year >= 306 ? 1 : 0;  // January and February count to the next year
+  const auto year = static_cast<std::int64_t>(100 * century + year_of_century + january_on) - 400 * CYCLES;
+  return {static_cast<std::int32_t>(year), static_cast<std::int32_t>(january_on ? month - 12 : month),
+          static_cast<std::int32_t>(day)};
 }
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) noexcept {  // b > 0

@@ -162,4 +162,21 @@ TEST(WallClockOfSecond, BeyondTheRangeAndAtTheLimits) {
   EXPECT_LT(wall_clock_of_second(std::numeric_limits<std::int64_t>::min()).year, -1000000000);
 }
 
+// The Gregorian calendar repeats every 400 years (146097 days): far before
+// year 100 and millions of years on, where the day counts grow large, a day
+// reads as the same date 400 years times as many cycles away.
+TEST(WallClockOfSecond, FarDaysKeepTheFourHundredYearCycle) {
+  constexpr std::int64_t CYCLE = 146097;
+  int failures = 0;
+  for (std::int64_t day = FIRST_DAY; day <= LAST_DAY; day += 997) {
+    const WallClock near = wall_clock_of_second(day * SECONDS_PER_DAY + 3723);
+    for (std::int64_t cycles = -500; cycles <= 12000; cycles += 7) {
+      const WallClock far = wall_clock_of_second((day + cycles * CYCLE) * SECONDS_PER_DAY + 3723);
+      const bool same = far.year == near.year + 400 * cycles && far.month == near.month && far.day == near.day &&
+                        far.hour == 1 && far.minute == 2 && far.second == 3;
+      if (!same && ++failures <= 10) ADD_FAILURE() << "day " << day << ", " << cycles << " cycles: " << format(far);
+    }
+  }
+}
+
 }  // namespace
