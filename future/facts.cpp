@@ -42,14 +42,8 @@ FutureFacts future_facts(const BirthInput& in, DateTime present) {
   facts.started = present >= in.birth.value();
   if (facts.started) {
     facts.counts = 报告计数(in.birth.value(), present);
-    // Counted from the birth itself, the celebrated numbers behind the present.
     // Searched afresh each time: no visitor's birth is kept between requests.
-    const std::int64_t now = second_of(present);
-    for (const Milestone& m : milestones_ahead(in.birth.value(), in.birth.value())) {
-      if (m.celebrated && m.second <= now) facts.passed.push_back(m);
-    }
-    std::sort(facts.passed.begin(), facts.passed.end(),
-              [](const Milestone& a, const Milestone& b) { return a.second < b.second; });
+    facts.passed = milestones_passed(in.birth.value(), present);
   }
   return facts;
 }

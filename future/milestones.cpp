@@ -153,12 +153,36 @@ std::int64_t next_round_number(std::int64_t count) noexcept {
   return (count / step + 1) * step;
 }
 
+namespace {
+
+// The first second of each target of one line after the present, in order,
+// none later than `to`; a target not reached by then is left out.
+void find_targets(std::vector<Milestone>& out, DateTime birth, DateTime present, std::size_t unit,
+                  std::span<const std::pair<std::int64_t, bool>> targets, std::int64_t to) {
+  const auto current = static_cast<std::int64_t>(报告单项(birth, present, unit));
+  std::int64_t known_count = current;  // the last count whose second is known
+  std::int64_t known_second = second_of(present);
+  for (const auto& [target, celebrated] : targets) {
+    const std::int64_t estimate = known_second + (target - known_count) * SECONDS_PER_STEP[unit];
+    const auto turn = unit < 2    ? calendar_turn(present, unit, target - current)
+                      : unit == 2 ? week_turn(birth, target)
+                                  : std::nullopt;
+    auto second = even_step(birth, unit, target, known_second, to);
+    if (!second) second = first_second_showing(birth, unit, target, estimate, turn, known_second, to);
+    if (!second) continue;
+    out.push_back({unit, target, *second, celebrated});
+    known_count = target;
+    known_second = *second;
+  }
+}
+
+}  // namespace
+
 std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
   std::vector<Milestone> out;
   out.reserve(4 * 报告单位.size());
-  const std::int64_t now = second_of(present);
   const std::int64_t last = second_of(DATETIME_MAX);
-  if (now >= last) return out;
+  if (second_of(present) >= last) return out;
   const auto counts = 报告计数(birth, present);
   for (std::size_t unit = 0; unit < 报告单位.size(); ++unit) {
     const auto current = static_cast<std::int64_t>(counts[unit]);
@@ -178,22 +202,27 @@ std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
     for (std::size_t i = 1; i < count; ++i) {  // in order; four at most
       for (std::size_t j = i; j > 0 && all[j] < all[j - 1]; --j) std::swap(all[j], all[j - 1]);
     }
-    const std::span targets(all.data(), count);
-    std::int64_t known_count = current;  // the last count whose second is known
-    std::int64_t known_second = now;
-    for (const auto& [target, celebrated] : targets) {
-      const std::int64_t estimate = known_second + (target - known_count) * SECONDS_PER_STEP[unit];
-      const auto turn = unit < 2    ? calendar_turn(present, unit, target - current)
-                        : unit == 2 ? week_turn(birth, target)
-                                    : std::nullopt;
-      auto second = even_step(birth, unit, target, known_second, last);
-      if (!second) second = first_second_showing(birth, unit, target, estimate, turn, known_second, last);
-      if (!second) continue;  // beyond the last instant the report counts to
-      out.push_back({unit, target, *second, celebrated});
-      known_count = target;
-      known_second = *second;
-    }
+    find_targets(out, birth, present, unit, std::span(all.data(), count), last);
   }
+  return out;
+}
+
+std::vector<Milestone> milestones_passed(DateTime birth, DateTime present) {
+  std::vector<Milestone> out;
+  const std::int64_t now = second_of(present);
+  if (present < birth || second_of(birth) >= second_of(DATETIME_MAX)) return out;
+  const auto counts = 报告计数(birth, present);
+  for (std::size_t unit = 0; unit < 报告单位.size(); ++unit) {
+    // Only the numbers the present's count has reached: the search from the
+    // birth finds each at or before the present.
+    std::array<std::pair<std::int64_t, bool>, 3> reached{};
+    std::size_t count = 0;
+    for (const std::int64_t n : CELEBRATED[unit]) {
+      if (n <= static_cast<std::int64_t>(counts[unit])) reached[count++] = {n, true};
+    }
+    find_targets(out, birth, birth, unit, std::span(reached.data(), count), now);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Milestone& a, const Milestone& b) { return a.second < b.second; });
   return out;
 }
 

@@ -32,4 +32,8 @@ struct Milestone {
 // 00:00:00) is left out.
 std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present);
 
+// The celebrated numbers the report has already shown by the present,
+// counted from the birth itself, each at its first second, in time order.
+std::vector<Milestone> milestones_passed(DateTime birth, DateTime present);
+
 }  // namespace quillora

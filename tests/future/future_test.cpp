@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "future/appender.h"
@@ -760,6 +761,38 @@ TEST(Weeks, MilestonesMarkTheirWeek) {
   // A second at midnight the report's week count dips for one second: the week is the one in progress.
   const std::int64_t turn = second_of(at(2024, 3, 19, 0, 0, 0));  // a Tuesday, the birth's weekday
   EXPECT_EQ(week_cell(*in.birth, turn), static_cast<std::int64_t>(报告单项(*in.birth, at(2024, 3, 18, 12), 周行)));
+}
+
+// The celebrated numbers behind the present are the ones the search from the
+// birth itself finds at or before it, in time order: found by looking only
+// for the numbers the present's count has reached.
+TEST(Milestones, PassedAreTheCelebratedOnesFoundFromTheBirth) {
+  const struct {
+    DateTime birth, present;
+    const char* why;
+  } rows[] = {
+      {at(1986, 1, 21, 0, 0, 1), PRESENT, "the page's own example"},
+      {at(1920, 2, 29, 0, 0, 1), PRESENT, "born on 29 February, a century of numbers behind"},
+      {at(100, 1, 1, 0, 0, 1), at(9999, 12, 30, 12, 0, 0), "the whole range: every number reached"},
+      {at(1899, 12, 26, 0, 0, 1), at(1930, 1, 1, 0, 0, 0), "before day 0, where the days count back"},
+      {at(2013, 6, 8, 0, 0, 1), at(2040, 10, 24, 0, 0, 1), "at the very second of 10000 days"},
+      {at(2013, 6, 8, 0, 0, 1), at(2040, 10, 24, 0, 0, 0), "the second before it"},
+      {at(2024, 3, 2, 0, 0, 1), PRESENT, "a birth still ahead: nothing"},
+  };
+  for (const auto& r : rows) {
+    std::vector<Milestone> want;
+    for (const Milestone& m : milestones_ahead(r.birth, r.birth)) {
+      if (m.celebrated && r.present >= r.birth && m.second <= second_of(r.present)) want.push_back(m);
+    }
+    std::stable_sort(want.begin(), want.end(), [](const Milestone& a, const Milestone& b) { return a.second < b.second; });
+    const auto got = milestones_passed(r.birth, r.present);
+    ASSERT_EQ(got.size(), want.size()) << r.why;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(std::tie(got[i].unit, got[i].count, got[i].second, got[i].celebrated),
+                std::tie(want[i].unit, want[i].count, want[i].second, want[i].celebrated))
+          << r.why << ", item " << i;
+    }
+  }
 }
 
 TEST(Timeline, BirthPastNowNextInTimeOrder) {
