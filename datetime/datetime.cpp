@@ -91,6 +91,24 @@ std::optional<DateTime> datetime_from_fields(std::uint16_t year, std::uint16_t m
   return encode(n, hour * 3600 + minute * 60 + second);
 }
 
+namespace {
+
+CalendarFields fields_of(std::int32_t n, std::int32_t second_of_day) noexcept {
+  const Civil c = civil_from_days(n);
+  CalendarFields f{};
+  f.year = c.year;
+  f.month = c.month;
+  f.day = c.day;
+  f.hour = second_of_day / 3600;
+  f.minute = (second_of_day / 60) % 60;
+  f.second = second_of_day % 60;
+  f.day_of_week = day_of_week_of_days(n);
+  f.day_of_year = DAYS_BEFORE_MONTH[c.month - 1] + c.day + (c.month > 2 && is_leap_year(c.year) ? 1 : 0);
+  return f;
+}
+
+}  // namespace
+
 std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept {
   if (!(value >= DATETIME_MIN && value <= DATETIME_MAX)) return std::nullopt;
   const double r = rounded_days(value);
@@ -98,17 +116,13 @@ std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept {
   const double magnitude = std::fabs(r);
   auto s = static_cast<std::int32_t>((magnitude - std::floor(magnitude)) * 86400.0);
   if (s > 86399) s = 86399;
-  const Civil c = civil_from_days(n);
-  CalendarFields f{};
-  f.year = c.year;
-  f.month = c.month;
-  f.day = c.day;
-  f.hour = s / 3600;
-  f.minute = (s / 60) % 60;
-  f.second = s % 60;
-  f.day_of_week = day_of_week_of_days(n);
-  f.day_of_year = DAYS_BEFORE_MONTH[c.month - 1] + c.day + (c.month > 2 && is_leap_year(c.year) ? 1 : 0);
-  return f;
+  return fields_of(n, s);
+}
+
+CalendarFields quillora::fields_of_second(std::int64_t second) noexcept {
+  second = std::clamp(second, FIRST_DAY * SECONDS_PER_DAY, LAST_DAY * SECONDS_PER_DAY);
+  const std::int64_t day = floor_div(second, SECONDS_PER_DAY);
+  return fields_of(static_cast<std::int32_t>(day), static_cast<std::int32_t>(second - day * SECONDS_PER_DAY));
 }
 
 YearMonth datetime_year_month(DateTime value) noexcept {

@@ -31,6 +31,7 @@ struct CalendarFields {
   std::int32_t second;       // 0..59
   std::int32_t day_of_week;  // 1 Sunday .. 7 Saturday
   std::int32_t day_of_year;  // 1..366
+  friend bool operator==(const CalendarFields&, const CalendarFields&) = default;
 };
 
 enum DateField : std::int32_t {
@@ -133,6 +134,11 @@ std::int64_t day_of(DateTime v) noexcept;
 DateTime datetime_of_day(std::int64_t day, std::int32_t second_of_day) noexcept;
 // datetime_of_day of the second's day and time of day.
 DateTime datetime_of_second(std::int64_t second) noexcept;
+// The fields of a second clamped to [FIRST_DAY * 86400, LAST_DAY * 86400],
+// in whole numbers: datetime_to_fields(datetime_of_second(second)) but on the
+// first day, whose later seconds no value in range holds. The page writes
+// some forty moments so.
+CalendarFields fields_of_second(std::int64_t second) noexcept;
 
 // Local wall-clock fields as the platform gives them.
 struct WallClock {

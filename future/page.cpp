@@ -51,20 +51,22 @@ std::string_view unit_attribute(std::size_t unit) {
   return words[unit];
 }
 
-// A <time> element for v, its text the date in words, with the time of day
-// after it when asked. Our own words; ICU's weekday names escaped. A birth on the
-// first or last day lies a second outside the range; the desktop counts from
-// the clamped instant, and so does the page.
-void append_time(Appender& out, DateTime v, Shown shown, const TimeData* data = nullptr) {
-  const auto f = datetime_to_fields(clamp_datetime(v));
-  if (!f) return;
-  out.keep(Appender::put(put_iso(Appender::put(out.room(40), "<time datetime=\""), *f), '"'));
+// A <time> element for the fields, its text the date in words, with the time
+// of day after it when asked. Our own words; ICU's weekday names escaped.
+void append_time(Appender& out, const CalendarFields& f, Shown shown, const TimeData* data = nullptr) {
+  out.keep(Appender::put(put_iso(Appender::put(out.room(40), "<time datetime=\""), f), '"'));
   if (data) out << " data-count=\"" << data->count << "\" data-unit=\"" << unit_attribute(data->unit) << '"';
   out << '>';
-  append_gregorian_markup(out, *f);
+  append_gregorian_markup(out, f);
   char* p = out.room(16);
-  if (shown == Shown::date_and_clock) p = put_clock(Appender::put(p, ' '), *f);
+  if (shown == Shown::date_and_clock) p = put_clock(Appender::put(p, ' '), f);
   out.keep(Appender::put(p, "</time>"));
+}
+
+// The same for v. A birth on the first or last day lies a second outside the
+// range; the desktop counts from the clamped instant, and so does the page.
+void append_time(Appender& out, DateTime v, Shown shown) {
+  if (const auto f = datetime_to_fields(clamp_datetime(v))) append_time(out, *f, shown);
 }
 
 void append_countdown(Appender& out, std::int64_t seconds) {
@@ -212,13 +214,12 @@ void append_milestones(Appender& out, const FutureFacts& facts, const PagePresen
     bool any = false;
     for (; i < list.size() && list[i].unit == unit; ++i) {
       const Milestone& m = list[i];
-      const DateTime when = datetime_of_second(m.second);
       out << (m.celebrated ? "<li class=\"celebrated\">" : "<li>") << "<span class=\"count\">" << m.count << ' ' << name
           << "</span>";
       append_chinese_reading(out, m.count);
       out << ' ';
       const TimeData data{m.count, unit};
-      append_time(out, when, Shown::date_and_clock, &data);
+      append_time(out, fields_of_second(m.second), Shown::date_and_clock, &data);
       out << "</li>\n";
       any = true;
     }
@@ -258,7 +259,7 @@ void append_timeline(Appender& out, const BirthInput& in, const FutureFacts& fac
     out << "<li class=\"" << cls << "\"><span class=\"what\">" << m.count << ' ' << UNIT_NAMES[m.unit] << "</span>";
     if (!tag.empty()) out << " <span class=\"tag\">" << tag << "</span>";
     out << ' ';
-    append_time(out, datetime_of_second(m.second), Shown::date_and_clock);
+    append_time(out, fields_of_second(m.second), Shown::date_and_clock);
     out << "</li>\n";
   };
   for (const Milestone& m : facts.passed) item(m, "past", "已过");

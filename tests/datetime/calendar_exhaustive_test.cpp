@@ -83,7 +83,9 @@ TEST(CalendarExhaustive, EveryDaysSecondsCountBothWays) {
            got.second == want.second;
       // The first day's later seconds lie below the readable range (its values
       // grow downwards), the last day's above it: both read clamped.
-      if (v >= DATETIME_MIN && v <= DATETIME_MAX) ok = ok && second_of(v) == second && day_of(v) == day;
+      if (v >= DATETIME_MIN && v <= DATETIME_MAX) {
+        ok = ok && second_of(v) == second && day_of(v) == day && datetime_to_fields(v) == fields_of_second(second);
+      }
     }
     return ok;
   });
