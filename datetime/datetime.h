@@ -96,10 +96,11 @@ inline constexpr double ONE_SECOND = 1.0 / 86400.0;
 
 // A value rounded to the second, and its whole days, as the fields count them.
 inline double rounded_days(DateTime value) noexcept { return value > 0 ? value + HALF_SECOND : value - HALF_SECOND; }
-inline std::int32_t whole_days(DateTime value) noexcept { return static_cast<std::int32_t>(std::trunc(rounded_days(value))); }
+// The conversion truncates toward zero as std::trunc does, in one instruction.
+inline std::int32_t whole_days(DateTime value) noexcept { return static_cast<std::int32_t>(rounded_days(value)); }
 // Day of the week (1 Sunday .. 7) of a whole-day count, n >= -657434 (0100-01-01).
 inline std::int32_t day_of_week_of_days(std::int32_t n) noexcept {
-  return (n + 693958) % 7 + 1;  // never negative in range
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n + 693958) % 7) + 1;  // never negative in range
 }
 
 bool is_leap_year(std::int32_t year) noexcept;

@@ -109,8 +109,8 @@ void append_caption(Appender& out, const LifeInWeeks& w, std::int64_t total, std
 
 // Row n starts at the week cell of the n-th birthday. The birthday by the age
 // line's rule (29 February falls on 1 March in a common year) is the same day
-// and time in every year of a kind: asked of the rule once for a leap year and
-// once for a common one, then reused.
+// of the year and time in every year of a kind: asked of the rule once for a
+// leap year and once for a common one, then counted on from each 1 January.
 void fill_rows(LifeInWeeks& w, const BirthInput& in) {
   const DateTime birth = in.birth.value();
   const std::int32_t birth_year = datetime_year(birth);
@@ -122,18 +122,21 @@ void fill_rows(LifeInWeeks& w, const BirthInput& in) {
     if (january) in_kind[leap] = datetime_to_fields(今年生日(in.box, *january));
   }
   w.row_start[0] = 0;
+  const auto first = datetime_from_fields(static_cast<std::uint16_t>(std::min(birth_year + 1, 9999)), 1, 1, 0, 0, 0);
+  std::int64_t january = first ? day_of(*first) : LAST_DAY + 1;  // 1 January of the row's year
   for (std::int32_t age = 1; age <= LIFE_YEARS; ++age) {
     const std::int32_t year = birth_year + age;
-    const auto& f = in_kind[year <= 9999 && is_leap_year(year)];
-    const auto birthday =
-        f && year <= 9999 ? datetime_from_fields(static_cast<std::uint16_t>(year), static_cast<std::uint16_t>(f->month),
-                                                 static_cast<std::uint16_t>(f->day), static_cast<std::uint16_t>(f->hour),
-                                                 static_cast<std::uint16_t>(f->minute), static_cast<std::uint16_t>(f->second))
-                          : std::nullopt;
+    const bool leap = year <= 9999 && is_leap_year(year);
+    const auto& f = in_kind[leap];
     const std::int64_t before = w.row_start[static_cast<std::size_t>(age) - 1];
     std::int64_t start = before + 52;
-    if (birthday) start = std::max(weeks_at(birth, *birthday), before + 1);
+    if (f && year <= 9999) {
+      const std::int32_t second_of_day = f->hour * 3600 + f->minute * 60 + f->second;
+      const DateTime birthday = datetime_of_day(january + f->day_of_year - 1, second_of_day);
+      start = std::max(weeks_at(birth, birthday), before + 1);
+    }
     w.row_start[static_cast<std::size_t>(age)] = start;
+    january += leap ? 366 : 365;
   }
 }
 
