@@ -39,6 +39,14 @@ char folded_ascii(unsigned char lead, unsigned char trail) noexcept {
   return 0;
 }
 
+// Bytes 1..127 only: no double-byte character to fold, no zero byte to end the text at.
+bool folds_to_itself(std::string_view text) noexcept {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b != 0 && b < 0x80;
+  });
+}
+
 }  // namespace
 
 Text quillora::fold_fullwidth(std::string_view text) {
@@ -77,8 +85,14 @@ void quillora::normalise_fields(std::int32_t f[6]) noexcept {
 }
 
 std::optional<DateTime> quillora::parse_datetime(std::string_view text) {
-  const Text folded = fold_fullwidth(text);
-  const std::string_view s = folded.view();
+  // Plain ASCII folds to itself, no copy made: the counting rules parse a
+  // birthday this way several times a page.
+  Text folded;
+  std::string_view s = text;
+  if (!folds_to_itself(text)) {
+    folded = fold_fullwidth(text);
+    s = folded.view();
+  }
   if (s.empty()) return std::nullopt;
   std::int32_t fields[6] = {0, 0, 0, 0, 0, 0};
   std::size_t pos = 0;

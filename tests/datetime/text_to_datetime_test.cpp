@@ -42,6 +42,7 @@ TEST(TextToDatetime, AcceptedTexts) {
       {"1986-01-21日", jan21, "day unit alone"},
       {"198601210", jan21, "a zero hour after the day"},
       {"19860121 ", jan21, "one space after the day"},
+      {std::string("19860121\0" "99", 11), jan21, "a zero byte ends the text, as in a C string"},
       {FW_1986 + FW_HYPHEN + FW_01 + FW_HYPHEN + FW_21, jan21, "full-width digits and hyphens"},
       {FW_1986 + "年" + FW_1 + "月" + FW_21 + "日", jan21, "full-width digits with units"},
       {"1986年01月21日0时0分1秒", at(1986, 1, 21, 0, 0, 1), "units throughout"},
