@@ -38,7 +38,8 @@ Civil civil_from_days(std::int64_t n) noexcept {
   constexpr std::int64_t SHIFT = 719468 + 146097 * CYCLES;  // day 0 -> days since 0000-03-01, moved on
   constexpr std::int64_t LIMIT = 146097 * 7000;             // keeps 4 * z + 3 within 32 bits
   const std::int64_t moved = n - 25569 + SHIFT;
-  if (moved < 0 || moved > LIMIT) return civil_from_days_wide(n);  // a clock run on past the year 2,700,000 or so
+  // Before the year -32,800 or after about 2,700,000: a clock run on that far.
+  if (moved < 0 || moved > LIMIT) return civil_from_days_wide(n);
   const auto z = static_cast<std::uint32_t>(moved);
   const std::uint32_t n1 = 4 * z + 3;
   const std::uint32_t century = n1 / 146097;
@@ -57,6 +58,17 @@ Civil civil_from_days(std::int64_t n) noexcept {
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) noexcept {  // b > 0
   return a / b - (a % b < 0 ? 1 : 0);
+}
+
+struct DayAndSecond {
+  std::int64_t day;
+  std::int32_t second;  // [0, 86399]
+};
+
+// A count of seconds as its day and the second of that day; |second| well below INT64_MAX.
+DayAndSecond split_second(std::int64_t second) noexcept {
+  const std::int64_t day = floor_div(second, SECONDS_PER_DAY);
+  return {day, static_cast<std::int32_t>(second - day * SECONDS_PER_DAY)};
 }
 
 // Day and second of the day as the encoding lays them out: the time of day
@@ -120,9 +132,8 @@ std::optional<CalendarFields> datetime_to_fields(DateTime value) noexcept {
 }
 
 CalendarFields quillora::fields_of_second(std::int64_t second) noexcept {
-  second = std::clamp(second, FIRST_DAY * SECONDS_PER_DAY, LAST_DAY * SECONDS_PER_DAY);
-  const std::int64_t day = floor_div(second, SECONDS_PER_DAY);
-  return fields_of(static_cast<std::int32_t>(day), static_cast<std::int32_t>(second - day * SECONDS_PER_DAY));
+  const DayAndSecond d = split_second(std::clamp(second, FIRST_DAY * SECONDS_PER_DAY, LAST_DAY * SECONDS_PER_DAY));
+  return fields_of(static_cast<std::int32_t>(d.day), d.second);
 }
 
 YearMonth datetime_year_month(DateTime value) noexcept {
@@ -177,9 +188,7 @@ DateTime quillora::datetime_of_second(std::int64_t second) noexcept {
 
 WallClock quillora::wall_clock_of_second(std::int64_t second) noexcept {
   constexpr std::int64_t LIMIT = std::int64_t{1} << 55;  // keeps the year within 32 bits
-  second = std::clamp(second, -LIMIT, LIMIT);
-  const std::int64_t day = floor_div(second, SECONDS_PER_DAY);
-  const auto s = static_cast<std::int32_t>(second - day * SECONDS_PER_DAY);  // [0, 86399]
-  const Civil c = civil_from_days(day);
-  return {c.year, c.month, c.day, s / 3600, s / 60 % 60, s % 60};
+  const DayAndSecond d = split_second(std::clamp(second, -LIMIT, LIMIT));
+  const Civil c = civil_from_days(d.day);
+  return {c.year, c.month, c.day, d.second / 3600, d.second / 60 % 60, d.second % 60};
 }

@@ -100,7 +100,8 @@ inline double rounded_days(DateTime value) noexcept { return value > 0 ? value +
 inline std::int32_t whole_days(DateTime value) noexcept { return static_cast<std::int32_t>(rounded_days(value)); }
 // Day of the week (1 Sunday .. 7) of a whole-day count, n >= -657434 (0100-01-01).
 inline std::int32_t day_of_week_of_days(std::int32_t n) noexcept {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n + 693958) % 7) + 1;  // never negative in range
+  // The sum is positive in range: an unsigned remainder, with no sign to correct.
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(n + 693958) % 7) + 1;
 }
 
 bool is_leap_year(std::int32_t year) noexcept;

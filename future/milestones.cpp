@@ -209,20 +209,20 @@ std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
 
 std::vector<Milestone> milestones_passed(DateTime birth, DateTime present) {
   std::vector<Milestone> out;
-  const std::int64_t now = second_of(present);
-  if (present < birth || second_of(birth) >= second_of(DATETIME_MAX)) return out;
-  const auto counts = 报告计数(birth, present);
+  const std::int64_t last = second_of(DATETIME_MAX);
+  if (present < birth || second_of(birth) >= last) return out;
+  // Searched from the birth over the whole range, as the numbers ahead are:
+  // the week count dips for a second at some midnights, so the present's
+  // count alone does not tell whether a number was shown before it.
   for (std::size_t unit = 0; unit < 报告单位.size(); ++unit) {
-    // Only the numbers the present's count has reached: the search from the
-    // birth finds each at or before the present.
-    std::array<std::pair<std::int64_t, bool>, 3> reached{};
+    std::array<std::pair<std::int64_t, bool>, 3> targets{};
     std::size_t count = 0;
-    for (const std::int64_t n : CELEBRATED[unit]) {
-      if (n <= static_cast<std::int64_t>(counts[unit])) reached[count++] = {n, true};
-    }
-    find_targets(out, birth, birth, unit, std::span(reached.data(), count), now);
+    for (const std::int64_t n : CELEBRATED[unit]) targets[count++] = {n, true};
+    find_targets(out, birth, birth, unit, std::span(targets.data(), count), last);
   }
-  std::stable_sort(out.begin(), out.end(), [](const Milestone& a, const Milestone& b) { return a.second < b.second; });
+  const std::int64_t now = second_of(present);
+  std::erase_if(out, [now](const Milestone& m) { return m.second > now; });
+  std::stable_sort(out.begin(), out.end(), earlier);
   return out;
 }
 

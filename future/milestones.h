@@ -32,8 +32,11 @@ struct Milestone {
 // 00:00:00) is left out.
 std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present);
 
-// The celebrated numbers the report has already shown by the present,
-// counted from the birth itself, each at its first second, in time order.
+// Time order, for a stable sort: milestones of the same second keep their lines' order.
+inline bool earlier(const Milestone& a, const Milestone& b) noexcept { return a.second < b.second; }
+
+// The celebrated numbers whose first second, counted from the birth itself,
+// is at or before the present, in time order.
 std::vector<Milestone> milestones_passed(DateTime birth, DateTime present);
 
 }  // namespace quillora

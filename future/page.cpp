@@ -265,7 +265,7 @@ void append_timeline(Appender& out, const BirthInput& in, const FutureFacts& fac
   for (const Milestone& m : facts.passed) item(m, "past", "已过");
   if (facts.started) now_item();
   std::vector<Milestone> ahead = facts.milestones;
-  std::stable_sort(ahead.begin(), ahead.end(), [](const Milestone& a, const Milestone& b) { return a.second < b.second; });
+  std::stable_sort(ahead.begin(), ahead.end(), earlier);
   for (const Milestone& m : ahead) {
     const bool next = m.second == ahead.front().second;  // numbers reached in the same second are all next
     item(m, next ? "next" : "ahead", next ? "下一个" : "");

@@ -107,33 +107,47 @@ void append_caption(Appender& out, const LifeInWeeks& w, std::int64_t total, std
       << LIFE_YEARS << " 年，是因为按周画一生的图大多画 90 年：比多数人的寿命长，一眼又看得完。</p>\n";
 }
 
+// Where a birthday falls in its year: days after 1 January, and the second of its day.
+struct BirthdayPlace {
+  std::int64_t days;
+  std::int32_t second;
+};
+
 // Row n starts at the week cell of the n-th birthday. The birthday by the age
-// line's rule (29 February falls on 1 March in a common year) is the same day
-// of the year and time in every year of a kind: asked of the rule once for a
-// leap year and once for a common one, then counted on from each 1 January.
+// line's rule (29 February falls on 1 March in a common year) has the same
+// month, day and time in every year of a kind: asked of the rule once for a
+// leap year and once for a common one, placed in that year, then counted on
+// from each 1 January.
 void fill_rows(LifeInWeeks& w, const BirthInput& in) {
   const DateTime birth = in.birth.value();
   const std::int32_t birth_year = datetime_year(birth);
-  std::optional<CalendarFields> in_kind[2];  // [0] common year, [1] leap year
+  std::optional<BirthdayPlace> in_kind[2];  // [0] common year, [1] leap year
   for (std::int32_t year = birth_year + 1; year <= birth_year + 8 && year <= 9999; ++year) {
     const bool leap = is_leap_year(year);
     if (in_kind[leap]) continue;
-    const auto january = datetime_from_fields(static_cast<std::uint16_t>(year), 1, 1, 0, 0, 0);
-    if (january) in_kind[leap] = datetime_to_fields(今年生日(in.box, *january));
+    const auto y = static_cast<std::uint16_t>(year);
+    const auto january = datetime_from_fields(y, 1, 1, 0, 0, 0);
+    const auto f = january ? datetime_to_fields(今年生日(in.box, *january)) : std::nullopt;
+    if (!f) continue;
+    // The month and day of the rule's answer, in this year: for a year of
+    // fewer than four digits the rule's text names another year.
+    const auto month = static_cast<std::uint16_t>(f->month);
+    const auto day = datetime_from_fields(y, month, static_cast<std::uint16_t>(f->day), 0, 0, 0);
+    if (!day) continue;
+    in_kind[leap] = BirthdayPlace{day_of(*day) - day_of(*january), f->hour * 3600 + f->minute * 60 + f->second};
   }
   w.row_start[0] = 0;
-  const auto first = datetime_from_fields(static_cast<std::uint16_t>(std::min(birth_year + 1, 9999)), 1, 1, 0, 0, 0);
-  std::int64_t january = first ? day_of(*first) : LAST_DAY + 1;  // 1 January of the row's year
+  // 1 January of the row's year; a birth in 9999 has no row with a birthday.
+  const auto first_year = static_cast<std::uint16_t>(std::min(birth_year + 1, 9999));
+  std::int64_t january = day_of(datetime_from_fields(first_year, 1, 1, 0, 0, 0).value_or(DATETIME_MAX));
   for (std::int32_t age = 1; age <= LIFE_YEARS; ++age) {
     const std::int32_t year = birth_year + age;
     const bool leap = year <= 9999 && is_leap_year(year);
-    const auto& f = in_kind[leap];
+    const auto& place = in_kind[leap];
     const std::int64_t before = w.row_start[static_cast<std::size_t>(age) - 1];
     std::int64_t start = before + 52;
-    if (f && year <= 9999) {
-      const std::int32_t second_of_day = f->hour * 3600 + f->minute * 60 + f->second;
-      const DateTime birthday = datetime_of_day(january + f->day_of_year - 1, second_of_day);
-      start = std::max(weeks_at(birth, birthday), before + 1);
+    if (place && year <= 9999) {
+      start = std::max(weeks_at(birth, datetime_of_day(january + place->days, place->second)), before + 1);
     }
     w.row_start[static_cast<std::size_t>(age)] = start;
     january += leap ? 366 : 365;

@@ -730,6 +730,19 @@ TEST(Weeks, FilledCellsAreTheReportsWeekCount) {
   }
 }
 
+// For a year of three digits the birthday rule's text names another year
+// (986 01 11 reads as 9860-11-10): each row still starts at that month, day
+// and time in the row's own year, whichever kind of year it is.
+TEST(Weeks, RowsOfABirthInAThreeDigitYear) {
+  const BirthInput in = accepted("09850111", PRESENT);
+  const LifeInWeeks w = life_in_weeks(in, PRESENT, {});
+  for (int age = 1; age <= 20; ++age) {
+    const auto week = static_cast<std::int64_t>(报告单项(*in.birth, at(985 + age, 11, 10, 0, 0, 1), 周行));
+    EXPECT_EQ(w.row_start[static_cast<std::size_t>(age)], std::max(week, w.row_start[static_cast<std::size_t>(age) - 1] + 1))
+        << "age " << age;
+  }
+}
+
 TEST(Weeks, TextAlternativeAndALifeLongerThanThePicture) {
   const BirthInput in = accepted("19860121", PRESENT);
   std::string out;
@@ -777,6 +790,8 @@ TEST(Milestones, PassedAreTheCelebratedOnesFoundFromTheBirth) {
       {at(1899, 12, 26, 0, 0, 1), at(1930, 1, 1, 0, 0, 0), "before day 0, where the days count back"},
       {at(2013, 6, 8, 0, 0, 1), at(2040, 10, 24, 0, 0, 1), "at the very second of 10000 days"},
       {at(2013, 6, 8, 0, 0, 1), at(2040, 10, 24, 0, 0, 0), "the second before it"},
+      {at(1986, 1, 21, 0, 0, 1), at(2005, 3, 22, 0, 0, 0),
+       "the midnight the week count dips back to 999, after 1000 weeks were first shown on the Sunday"},
       {at(2024, 3, 2, 0, 0, 1), PRESENT, "a birth still ahead: nothing"},
   };
   for (const auto& r : rows) {
