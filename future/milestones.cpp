@@ -155,11 +155,11 @@ std::int64_t next_round_number(std::int64_t count) noexcept {
 
 namespace {
 
-// The first second of each target of one line after the present, in order,
-// none later than `to`; a target not reached by then is left out.
+// The first second of each target of one line after the present, whose
+// count is `current`, in order, none later than `to`; a target not reached by
+// then is left out.
 void find_targets(std::vector<Milestone>& out, DateTime birth, DateTime present, std::size_t unit,
-                  std::span<const std::pair<std::int64_t, bool>> targets, std::int64_t to) {
-  const auto current = static_cast<std::int64_t>(报告单项(birth, present, unit));
+                  std::int64_t current, std::span<const std::pair<std::int64_t, bool>> targets, std::int64_t to) {
   std::int64_t known_count = current;  // the last count whose second is known
   std::int64_t known_second = second_of(present);
   for (const auto& [target, celebrated] : targets) {
@@ -202,7 +202,7 @@ std::vector<Milestone> milestones_ahead(DateTime birth, DateTime present) {
     for (std::size_t i = 1; i < count; ++i) {  // in order; four at most
       for (std::size_t j = i; j > 0 && all[j] < all[j - 1]; --j) std::swap(all[j], all[j - 1]);
     }
-    find_targets(out, birth, present, unit, std::span(all.data(), count), last);
+    find_targets(out, birth, present, unit, current, std::span(all.data(), count), last);
   }
   return out;
 }
@@ -214,11 +214,13 @@ std::vector<Milestone> milestones_passed(DateTime birth, DateTime present) {
   // Searched from the birth over the whole range, as the numbers ahead are:
   // the week count dips for a second at some midnights, so the present's
   // count alone does not tell whether a number was shown before it.
+  const auto at_birth = 报告计数(birth, birth);
   for (std::size_t unit = 0; unit < 报告单位.size(); ++unit) {
     std::array<std::pair<std::int64_t, bool>, 3> targets{};
     std::size_t count = 0;
     for (const std::int64_t n : CELEBRATED[unit]) targets[count++] = {n, true};
-    find_targets(out, birth, birth, unit, std::span(targets.data(), count), last);
+    find_targets(out, birth, birth, unit, static_cast<std::int64_t>(at_birth[unit]), std::span(targets.data(), count),
+                 last);
   }
   const std::int64_t now = second_of(present);
   std::erase_if(out, [now](const Milestone& m) { return m.second > now; });

@@ -137,9 +137,9 @@ void fill_rows(LifeInWeeks& w, const BirthInput& in) {
     in_kind[leap] = BirthdayPlace{day_of(*day) - day_of(*january), f->hour * 3600 + f->minute * 60 + f->second};
   }
   w.row_start[0] = 0;
-  // 1 January of the row's year; a birth in 9999 has no row with a birthday.
-  const auto first_year = static_cast<std::uint16_t>(std::min(birth_year + 1, 9999));
-  std::int64_t january = day_of(datetime_from_fields(first_year, 1, 1, 0, 0, 0).value_or(DATETIME_MAX));
+  // 1 January of the row's year; a row past 9999 has no birthday and does not read it.
+  const auto first = datetime_from_fields(static_cast<std::uint16_t>(birth_year + 1), 1, 1, 0, 0, 0);
+  std::int64_t january = day_of(first.value_or(DATETIME_MAX));
   for (std::int32_t age = 1; age <= LIFE_YEARS; ++age) {
     const std::int32_t year = birth_year + age;
     const bool leap = year <= 9999 && is_leap_year(year);
