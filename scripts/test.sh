@@ -23,6 +23,13 @@ if (($(free_gb) < need_gb)); then
   echo "test.sh: $(free_gb) GB free on this checkout's disk; the tests need about $need_gb GB" >&2
   exit 1
 fi
+# The faketime wrapper names a semaphore and a shared memory object after its
+# own PID in /dev/shm and leaves them when it is killed; a later wrapper that
+# gets the same PID then fails at once ("sem_open: File exists") and its
+# program never starts. Those of PIDs no longer running are removed first.
+for leftover in /dev/shm/sem.faketime_sem_* /dev/shm/faketime_shm_*; do
+  if [[ -e $leftover && ! -d /proc/${leftover##*_} ]]; then rm -f "$leftover"; fi
+done
 # Every build this command makes, the README's fresh copies and the release
 # builds among them, compiles through ccache (installed by deps.sh test):
 # CMake takes these as its launchers when it configures a new build folder.
